@@ -1,0 +1,68 @@
+#include "OrderConnection.h"
+
+#include "DatabaseError.h"
+
+#include <QByteArray>
+
+namespace {
+
+void setOption(MYSQL* mysql, mysql_option option, const void* value)
+{
+    if (mysql_optionsv(mysql, option, value) != 0)
+        throw DatabaseError(DatabaseError::Kind::Connection,
+                            QStringLiteral("The client library refused a connection option (%1)").arg(int(option)));
+}
+
+} // namespace
+
+OrderConnection::OrderConnection(ConnectionSettings settings)
+    : m_settings(std::move(settings))
+{
+}
+
+void OrderConnection::open()
+{
+    close();
+
+    // A failed connect leaves the handle's options wiped, so every attempt starts from a new one.
+    MysqlHandle mysql{mysql_init(nullptr)};
+    if (!mysql)
+        throw DatabaseError(DatabaseError::Kind::Connection, QStringLiteral("Out of memory for a new connection"));
+
+    const QByteArray host = m_settings.host.toUtf8();
+    const QByteArray user = m_settings.user.toUtf8();
+    const QByteArray database = m_settings.database.toUtf8();
+    const QByteArray charset = m_settings.characterSet.toUtf8();
+    const QByteArray group = m_settings.optionGroup.toUtf8();
+    const QByteArray file = m_settings.optionFile.toLocal8Bit();
+    const unsigned int protocol = MYSQL_PROTOCOL_TCP;
+    const unsigned int port = m_settings.port;
+    const unsigned int connectTimeout = m_settings.connectTimeoutSeconds;
+    const unsigned int readTimeout = m_settings.readTimeoutSeconds;
+    const unsigned int writeTimeout = m_settings.writeTimeoutSeconds;
+
+    // The defaults go in as options, so that the option files read at connect time override them.
+    setOption(mysql.get(), MYSQL_OPT_PROTOCOL, &protocol);
+    setOption(mysql.get(), MARIADB_OPT_HOST, host.constData());
+    setOption(mysql.get(), MARIADB_OPT_PORT, &port);
+    setOption(mysql.get(), MARIADB_OPT_USER, user.constData());
+    setOption(mysql.get(), MARIADB_OPT_SCHEMA, database.constData());
+    setOption(mysql.get(), MYSQL_OPT_CONNECT_TIMEOUT, &connectTimeout);
+    setOption(mysql.get(), MYSQL_OPT_READ_TIMEOUT, &readTimeout);
+    setOption(mysql.get(), MYSQL_OPT_WRITE_TIMEOUT, &writeTimeout);
+    setOption(mysql.get(), MYSQL_SET_CHARSET_NAME, charset.constData());
+    setOption(mysql.get(), MYSQL_READ_DEFAULT_GROUP, group.constData());
+    if (!file.isEmpty())
+        setOption(mysql.get(), MYSQL_READ_DEFAULT_FILE, file.constData());
+
+    if (!mysql_real_connect(mysql.get(), nullptr, nullptr, nullptr, nullptr, 0, nullptr, 0)) {
+        throw DatabaseError(DatabaseError::Kind::Connection, QString::fromUtf8(mysql_error(mysql.get())),
+                            mysql_errno(mysql.get()));
+    }
+    m_mysql = std::move(mysql);
+}
+
+void OrderConnection::close()
+{
+    m_mysql.reset();
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The operations the board's refresh needs from the open-order query: a cursor over
+// one result, read column by column by name. `OrderQuery` is the real one; tests
+// hold rows in memory behind the same interface.
+class OrderCursor
+{
+public:
+    virtual ~OrderCursor() = default;
+
+    // Releases the current result; harmless when already closed.
+    virtual void close() = 0;
+    // Clears the statement text and adds these lines.
+    virtual void replaceText(const QStringList& lines) = 0;
+    // Runs the statement and binds its columns; throws DatabaseError on failure.
+    virtual void open() = 0;
+
+    // Puts the cursor on the first row, or at the end of an empty result.
+    virtual void first() = 0;
+    // Moves to the following row; past the last row the end test turns true.
+    virtual void next() = 0;
+    // True once the cursor has moved past the last row, and at once for an empty result.
+    virtual bool eof() const = 0;
+    virtual int recordCount() const = 0;
+
+    // Column readers for the row under the cursor. NULL reads as "", 0 and 0.0.
+    virtual QString asString(const QString& column) const = 0;
+    virtual qint32 asInteger(const QString& column) const = 0;
+    virtual qint64 asLargeInt(const QString& column) const = 0;
+    virtual double asFloat(const QString& column) const = 0;
+};

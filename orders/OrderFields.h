@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <mysql.h>
+
+#include <array>
+#include <variant>
+
+// The fixed field list of the open-order query: 19 columns, bound by name.
+
+enum class FieldKind
+{
+    Integer, // any MySQL integer type
+    Text,    // any character type, TEXT included
+    Date,    // DATE, DATETIME or TIMESTAMP
+    Float,   // DOUBLE, FLOAT or DECIMAL
+};
+
+struct FieldDefinition
+{
+    const char* column;    // the column's name in the result
+    const char* component; // the field's own name, `qryOS` plus the column
+    FieldKind kind;
+    int size; // declared size in characters for text; longer texts are kept whole
+};
+
+inline constexpr int OrderFieldCount = 19;
+extern const std::array<FieldDefinition, OrderFieldCount> orderFields;
+
+// The index in `orderFields` of a column name (case-insensitive), or -1.
+int orderFieldIndex(const QString& column);
+
+// One column value of a row: NULL, an integer, a floating-point number or text
+// (dates are kept as the server's text).
+using FieldValue = std::variant<std::monostate, qint64, double, QString>;
+
+// Why a result column of this type cannot feed a field of `kind`: empty when it can.
+QString fieldTypeMismatch(FieldKind kind, enum_field_types type, unsigned int charsetnr);
+
+// A readable name for a column type, as in "DECIMAL" or "VARCHAR".
+QString columnTypeName(enum_field_types type, unsigned int charsetnr);
+
+// Turns one raw value of the text protocol into the field's typed value.
+// `data` is null for SQL NULL. `isUnsigned` for an UNSIGNED integer column.
+FieldValue decodeField(FieldKind kind, const char* data, unsigned long length, bool isUnsigned = false);
+
+// Readers following the board's rules: NULL reads as "", 0 and 0.0.
+QString fieldAsString(const FieldValue& value);
+qint64 fieldAsLargeInt(const FieldValue& value);
+// The low 32 bits of the value read as a 64-bit integer.
+qint32 fieldAsInteger(const FieldValue& value);
+double fieldAsFloat(const FieldValue& value);

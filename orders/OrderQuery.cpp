@@ -1,0 +1,176 @@
+#include "OrderQuery.h"
+
+#include "DatabaseError.h"
+#include "MysqlHandles.h"
+#include "OrderConnection.h"
+
+namespace {
+
+const FieldValue nullValue{};
+
+DatabaseError statementError(MYSQL* mysql)
+{
+    const unsigned int code = mysql_errno(mysql);
+    return DatabaseError(DatabaseError::Kind::Statement, QString::fromUtf8(mysql_error(mysql)), code);
+}
+
+} // namespace
+
+std::vector<OrderRow> readOrderRows(MYSQL_RES* result)
+{
+    const unsigned int columnCount = mysql_num_fields(result);
+    const MYSQL_FIELD* columns = mysql_fetch_fields(result);
+
+    struct Binding
+    {
+        unsigned int column;
+        bool isUnsigned;
+    };
+    std::array<Binding, OrderFieldCount> bindings{};
+    for (int f = 0; f < OrderFieldCount; ++f) {
+        const FieldDefinition& field = orderFields[f];
+        unsigned int found = columnCount;
+        for (unsigned int c = 0; c < columnCount; ++c) {
+            if (qstricmp(columns[c].name, field.column) == 0) {
+                found = c;
+                break;
+            }
+        }
+        if (found == columnCount) {
+            throw DatabaseError(DatabaseError::Kind::Field,
+                                QStringLiteral("Field '%1' not found: the result has no column '%2'")
+                                    .arg(QLatin1String(field.component), QLatin1String(field.column)));
+        }
+        const MYSQL_FIELD& column = columns[found];
+        const QString mismatch = fieldTypeMismatch(field.kind, column.type, column.charsetnr);
+        if (!mismatch.isEmpty()) {
+            throw DatabaseError(DatabaseError::Kind::Field,
+                                QStringLiteral("Field '%1': column '%2' is of an incompatible type (%3)")
+                                    .arg(QLatin1String(field.component), QLatin1String(field.column), mismatch));
+        }
+        bindings[f] = {found, (column.flags & UNSIGNED_FLAG) != 0};
+    }
+
+    std::vector<OrderRow> rows;
+    rows.reserve(mysql_num_rows(result));
+    while (MYSQL_ROW row = mysql_fetch_row(result)) {
+        const unsigned long* lengths = mysql_fetch_lengths(result);
+        OrderRow& decoded = rows.emplace_back();
+        for (int f = 0; f < OrderFieldCount; ++f) {
+            const Binding& b = bindings[f];
+            decoded[f] = decodeField(orderFields[f].kind, row[b.column], lengths[b.column], b.isUnsigned);
+        }
+    }
+    return rows;
+}
+
+OrderQuery::OrderQuery(OrderConnection& connection)
+    : m_connection(connection)
+{
+}
+
+void OrderQuery::close()
+{
+    m_rows.clear();
+    m_rows.shrink_to_fit();
+    m_cursor = 0;
+    m_open = false;
+}
+
+void OrderQuery::replaceText(const QStringList& lines)
+{
+    m_lines = lines;
+}
+
+void OrderQuery::open()
+{
+    close();
+    const bool reused = m_connection.isOpen();
+    if (!reused)
+        m_connection.open();
+    try {
+        execute();
+    } catch (const DatabaseError& error) {
+        if (!error.connectionLost())
+            throw;
+        m_connection.close();
+        if (!reused)
+            throw;
+        // The server may have dropped an idle connection (wait_timeout, a restart, a KILL):
+        // that is no fault of the board's, so connect again and send the statement once more.
+        m_connection.open();
+        try {
+            execute();
+        } catch (const DatabaseError& retryError) {
+            if (retryError.connectionLost())
+                m_connection.close();
+            throw;
+        }
+    }
+    m_cursor = 0;
+    m_open = true;
+}
+
+void OrderQuery::execute()
+{
+    MYSQL* mysql = m_connection.handle();
+    const QByteArray statement = text().toUtf8();
+    if (mysql_real_query(mysql, statement.constData(), statement.size()) != 0)
+        throw statementError(mysql);
+    MysqlResult result{mysql_store_result(mysql)};
+    if (!result) {
+        if (mysql_errno(mysql) != 0)
+            throw statementError(mysql);
+        throw DatabaseError(DatabaseError::Kind::Field, QStringLiteral("The statement returned no result set"));
+    }
+    m_rows = readOrderRows(result.get());
+}
+
+void OrderQuery::first()
+{
+    m_cursor = 0;
+}
+
+void OrderQuery::next()
+{
+    if (m_cursor < m_rows.size())
+        ++m_cursor;
+}
+
+bool OrderQuery::eof() const
+{
+    return m_cursor >= m_rows.size();
+}
+
+int OrderQuery::recordCount() const
+{
+    return int(m_rows.size());
+}
+
+const FieldValue& OrderQuery::value(const QString& column) const
+{
+    const int index = orderFieldIndex(column);
+    if (index < 0 || m_cursor >= m_rows.size())
+        return nullValue;
+    return m_rows[m_cursor][index];
+}
+
+QString OrderQuery::asString(const QString& column) const
+{
+    return fieldAsString(value(column));
+}
+
+qint32 OrderQuery::asInteger(const QString& column) const
+{
+    return fieldAsInteger(value(column));
+}
+
+qint64 OrderQuery::asLargeInt(const QString& column) const
+{
+    return fieldAsLargeInt(value(column));
+}
+
+double OrderQuery::asFloat(const QString& column) const
+{
+    return fieldAsFloat(value(column));
+}

@@ -1,0 +1,364 @@
+#include "BoardModel.h"
+#include "DatabaseError.h"
+#include "MemoryCursor.h"
+#include "NumberPatterns.h"
+#include "OrderStatement.h"
+
+#include <QTest>
+
+namespace {
+
+const QLocale brazil(QLocale::Portuguese, QLocale::Brazil);
+
+// A model as the window has it right after start-up, showing amounts as in Brazil.
+BoardModel startedModel()
+{
+    BoardModel model;
+    model.setLocale(brazil);
+    model.resetNumberedSlots();
+    return model;
+}
+
+std::vector<MemoryCursor::Row> ordersAbove120(int count, const QString& status)
+{
+    std::vector<MemoryCursor::Row> rows;
+    for (int i = 0; i < count; ++i)
+        rows.push_back(orderRow(1000 + i, status, QStringLiteral("PLC%1").arg(i)));
+    return rows;
+}
+
+QList<int> slotsShowing(const BoardModel& model, qint32 tag)
+{
+    QList<int> found;
+    for (int i = 0; i < BoardModel::SlotCount; ++i) {
+        if (model.slot(i).Tag == tag && model.slot(i).ShowHint && !model.slot(i).Hint.isEmpty())
+            found << i;
+    }
+    return found;
+}
+
+void verifyFree(const SlotState& slot)
+{
+    QCOMPARE(slot.Picture, SlotPicture::Grey);
+    QVERIFY(slot.Hint.isEmpty());
+    QCOMPARE(slot.FontSize, 8);
+    QVERIFY(!slot.FontBold && !slot.FontItalic && !slot.FontUnderline && !slot.FontStrikeOut);
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(SlotPicture)
+
+class TestBoardModel : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initialSlots();
+    void startUpResetsEverySlot();
+    void refreshSendsTheStatement();
+    void emptyResult();
+    void statusesPaintAndCount_data();
+    void statusesPaintAndCount();
+    void threeOrdersAbove120();
+    void missingPlateShowsSemPlaca_data();
+    void missingPlateShowsSemPlaca();
+    void hintTextByteForByte();
+    void nullAmountShowsZero();
+    void moreOrdersThanBaysGoesNegative();
+    void ordersBeyondTheBoardGetNoSlot();
+    void fewerOrdersFreeTheRest();
+    void orderNumbersSharingLow32Bits();
+    void rowNumberedZeroLeavesSlotFree();
+    void failedOpenKeepsTheBoard();
+};
+
+void TestBoardModel::initialSlots()
+{
+    const BoardModel model;
+    for (int i = 0; i < BoardModel::SlotCount; ++i) {
+        const SlotState& slot = model.slot(i);
+        const int number = SlotTable::designNumber(i);
+        QCOMPARE(slot.Tag, number);
+        QCOMPARE(slot.Caption, QString::number(number).rightJustified(3, QLatin1Char('0')));
+        QVERIFY(slot.Hint.isEmpty());
+        QVERIFY(!slot.ShowHint);
+        QCOMPARE(slot.FontName, QStringLiteral("Tahoma"));
+        QCOMPARE(slot.FontSize, 12);
+        QVERIFY(slot.FontBold);
+    }
+    QCOMPARE(model.slot(0).Caption, QStringLiteral("015"));
+    QCOMPARE(model.counters(), BoardCounters{});
+    QCOMPARE(model.counters().lblQtLivre, QStringLiteral("000"));
+}
+
+void TestBoardModel::startUpResetsEverySlot()
+{
+    const BoardModel model = startedModel();
+    for (int i = 0; i < BoardModel::SlotCount; ++i) {
+        verifyFree(model.slot(i));
+        QCOMPARE(model.slot(i).Caption, QString::number(SlotTable::designNumber(i)).rightJustified(3, QLatin1Char('0')));
+        QCOMPARE(model.slot(i).FontName, QStringLiteral("Tahoma"));
+    }
+}
+
+void TestBoardModel::refreshSendsTheStatement()
+{
+    BoardModel model = startedModel();
+    MemoryCursor cursor;
+    model.refresh(cursor);
+    QCOMPARE(cursor.text(), orderStatementLines());
+    QCOMPARE(cursor.text().size(), 12);
+}
+
+void TestBoardModel::emptyResult()
+{
+    BoardModel model = startedModel();
+    MemoryCursor cursor(ordersAbove120(3, QStringLiteral("A")));
+    model.refresh(cursor);
+    cursor.setRows({});
+    model.refresh(cursor);
+
+    for (int i = 0; i < BoardModel::SlotCount; ++i)
+        verifyFree(model.slot(i));
+    // A reset slot keeps the caption of the order it showed last.
+    QCOMPARE(model.slot(0).Caption, QStringLiteral("PLC0"));
+    QCOMPARE(model.slot(3).Caption, QStringLiteral("012"));
+    QCOMPARE(model.counters().lblQtLivre, QStringLiteral("105"));
+    QCOMPARE(model.counters().lblQtAberto, QStringLiteral("00"));
+    QCOMPARE(model.counters().lblQtAguardando, QStringLiteral("00"));
+    QCOMPARE(model.counters().lblQtAprovacao, QStringLiteral("00"));
+}
+
+void TestBoardModel::statusesPaintAndCount_data()
+{
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<SlotPicture>("picture");
+    QTest::addColumn<QString>("aberto");
+    QTest::addColumn<QString>("aprovacao");
+    QTest::addColumn<QString>("aguardando");
+
+    QTest::addRow("A is open, purple") << "A" << SlotPicture::Red << "01" << "00" << "00";
+    QTest::addRow("O awaits approval, navy") << "O" << SlotPicture::Yellow << "00" << "01" << "00";
+    QTest::addRow("R awaits collection, green") << "R" << SlotPicture::Green << "00" << "00" << "01";
+    QTest::addRow("lower-case a is neither painted nor counted") << "a" << SlotPicture::Grey << "00" << "00" << "00";
+    QTest::addRow("empty status stays grey") << "" << SlotPicture::Grey << "00" << "00" << "00";
+    QTest::addRow("another letter stays grey") << "X" << SlotPicture::Grey << "00" << "00" << "00";
+    QTest::addRow("A with a trailing space is another value") << "A " << SlotPicture::Grey << "00" << "00" << "00";
+}
+
+void TestBoardModel::statusesPaintAndCount()
+{
+    QFETCH(QString, status);
+    QFETCH(SlotPicture, picture);
+    QFETCH(QString, aberto);
+    QFETCH(QString, aprovacao);
+    QFETCH(QString, aguardando);
+
+    BoardModel model = startedModel();
+    MemoryCursor cursor({orderRow(5000, status, QStringLiteral("QWE4R56"))});
+    model.refresh(cursor);
+
+    const SlotState& slot = model.slot(0);
+    QCOMPARE(slot.Tag, 5000);
+    QCOMPARE(slot.Picture, picture);
+    QCOMPARE(slot.Caption, QStringLiteral("QWE4R56"));
+    QVERIFY(slot.ShowHint);
+    QVERIFY(slot.Hint.startsWith(QStringLiteral("Nº OS: 5000\r")));
+    QCOMPARE(model.counters().lblQtAberto, aberto);
+    QCOMPARE(model.counters().lblQtAprovacao, aprovacao);
+    QCOMPARE(model.counters().lblQtAguardando, aguardando);
+    const int painted = aberto.toInt() + aprovacao.toInt() + aguardando.toInt();
+    QCOMPARE(model.counters().lblQtLivre, NumberPatterns::count(105 - painted));
+}
+
+void TestBoardModel::threeOrdersAbove120()
+{
+    BoardModel model = startedModel();
+    MemoryCursor cursor({orderRow(500, QStringLiteral("A"), QStringLiteral("AAA1A11")),
+                         orderRow(600, QStringLiteral("O"), QStringLiteral("BBB2B22")),
+                         orderRow(700, QStringLiteral("X"), QStringLiteral("CCC3C33"))});
+    model.refresh(cursor);
+
+    QCOMPARE(model.slot(0).Tag, 500);
+    QCOMPARE(model.slot(1).Tag, 600);
+    QCOMPARE(model.slot(2).Tag, 700);
+    QCOMPARE(model.slot(0).Picture, SlotPicture::Red);
+    QCOMPARE(model.slot(1).Picture, SlotPicture::Yellow);
+    QCOMPARE(model.slot(2).Picture, SlotPicture::Grey);
+    QCOMPARE(model.slot(2).Caption, QStringLiteral("CCC3C33"));
+    QVERIFY(model.slot(2).Hint.startsWith(QStringLiteral("Nº OS: 700\r")));
+    QVERIFY(model.slot(2).ShowHint);
+    for (int i = 3; i < BoardModel::SlotCount; ++i) {
+        QCOMPARE(model.slot(i).Tag, 0);
+        verifyFree(model.slot(i));
+    }
+    QCOMPARE(model.counters().lblQtLivre, QStringLiteral("103"));
+    QCOMPARE(model.counters().lblQtAberto, QStringLiteral("01"));
+    QCOMPARE(model.counters().lblQtAprovacao, QStringLiteral("01"));
+    QCOMPARE(model.counters().lblQtAguardando, QStringLiteral("00"));
+}
+
+void TestBoardModel::missingPlateShowsSemPlaca_data()
+{
+    QTest::addColumn<bool>("isNull");
+    QTest::addRow("empty plate") << false;
+    QTest::addRow("NULL plate") << true;
+}
+
+void TestBoardModel::missingPlateShowsSemPlaca()
+{
+    QFETCH(bool, isNull);
+    MemoryCursor::Row row = orderRow(800, QStringLiteral("A"), QString());
+    if (isNull)
+        row.remove(QStringLiteral("placa"));
+    else
+        row[QStringLiteral("placa")] = QString(QLatin1String(""));
+
+    BoardModel model = startedModel();
+    MemoryCursor cursor({row});
+    model.refresh(cursor);
+    QCOMPARE(model.slot(0).Caption, QStringLiteral("SEM PLACA"));
+}
+
+void TestBoardModel::hintTextByteForByte()
+{
+    MemoryCursor::Row row = orderRow(48213, QStringLiteral("O"), QStringLiteral("BRA2E19"));
+    row[QStringLiteral("cliente")] = QStringLiteral("João da Conceição");
+    row[QStringLiteral("marca")] = QStringLiteral("Volkswagen");
+    row[QStringLiteral("modelo")] = QStringLiteral("Gol 1.6");
+    row[QStringLiteral("vlliquido")] = 1234.5;
+
+    BoardModel model = startedModel();
+    MemoryCursor cursor({row});
+    model.refresh(cursor);
+
+    const QByteArray expected = "N\xC2\xBA OS: 48213\rJo\xC3\xA3o da Concei\xC3\xA7\xC3\xA3o\rVolkswagen\rGol 1.6\r"
+                                "VALOR AT\xC3\x89 O MOMENTO\rR$ 1.234,50";
+    QCOMPARE(model.slot(0).Hint.toUtf8(), expected);
+    QVERIFY(!model.slot(0).Hint.contains(QLatin1Char('\n')));
+}
+
+void TestBoardModel::nullAmountShowsZero()
+{
+    MemoryCursor::Row row = orderRow(900, QStringLiteral("R"));
+    row.remove(QStringLiteral("vlliquido"));
+    row.remove(QStringLiteral("cliente"));
+    row.remove(QStringLiteral("marca"));
+    row.remove(QStringLiteral("modelo"));
+
+    BoardModel model = startedModel();
+    MemoryCursor cursor({row});
+    model.refresh(cursor);
+    QCOMPARE(model.slot(0).Hint, QStringLiteral("Nº OS: 900\r\r\r\rVALOR ATÉ O MOMENTO\rR$ 0,00"));
+}
+
+void TestBoardModel::moreOrdersThanBaysGoesNegative()
+{
+    BoardModel model = startedModel();
+    MemoryCursor cursor(ordersAbove120(110, QStringLiteral("A")));
+    model.refresh(cursor);
+    QCOMPARE(model.counters().lblQtAberto, QStringLiteral("110"));
+    QCOMPARE(model.counters().lblQtLivre, QStringLiteral("-05"));
+}
+
+void TestBoardModel::ordersBeyondTheBoardGetNoSlot()
+{
+    BoardModel model = startedModel();
+    MemoryCursor cursor(ordersAbove120(130, QStringLiteral("O")));
+    model.refresh(cursor);
+    for (int i = 0; i < BoardModel::SlotCount; ++i)
+        QCOMPARE(model.slot(i).Tag, 1000 + i);
+    for (int i = 120; i < 130; ++i)
+        QVERIFY(slotsShowing(model, 1000 + i).isEmpty());
+    QCOMPARE(model.counters().lblQtAprovacao, QStringLiteral("120"));
+    QCOMPARE(model.counters().lblQtLivre, QStringLiteral("-15"));
+}
+
+void TestBoardModel::fewerOrdersFreeTheRest()
+{
+    BoardModel model = startedModel();
+    MemoryCursor cursor(ordersAbove120(10, QStringLiteral("A")));
+    model.refresh(cursor);
+    QCOMPARE(model.counters().lblQtAberto, QStringLiteral("10"));
+
+    // Next tick: the first order left the yard, the others move up one slot.
+    auto rows = ordersAbove120(10, QStringLiteral("A"));
+    rows.erase(rows.begin());
+    cursor.setRows(rows);
+    model.refresh(cursor);
+
+    for (int n = 1001; n < 1010; ++n)
+        QCOMPARE(slotsShowing(model, n), QList<int>{n - 1001});
+    QVERIFY(slotsShowing(model, 1000).isEmpty());
+    QCOMPARE(model.slot(9).Tag, 0);
+    verifyFree(model.slot(9));
+    QCOMPARE(model.slot(9).Caption, QStringLiteral("PLC9"));
+    QCOMPARE(model.counters().lblQtAberto, QStringLiteral("09"));
+    QCOMPARE(model.counters().lblQtLivre, QStringLiteral("96"));
+
+    // A slot that gave up its number is numbered again when orders come back.
+    cursor.setRows(ordersAbove120(12, QStringLiteral("R")));
+    model.refresh(cursor);
+    QCOMPARE(model.slot(11).Tag, 1011);
+    QCOMPARE(model.slot(11).Picture, SlotPicture::Green);
+    QCOMPARE(model.counters().lblQtAguardando, QStringLiteral("12"));
+    QCOMPARE(model.counters().lblQtAberto, QStringLiteral("00"));
+}
+
+void TestBoardModel::orderNumbersSharingLow32Bits()
+{
+    const qint64 first = 7;
+    const qint64 second = 7 + (qint64(1) << 32);
+    BoardModel model = startedModel();
+    MemoryCursor cursor({orderRow(first, QStringLiteral("A"), QStringLiteral("FIRST01")),
+                         orderRow(second, QStringLiteral("R"), QStringLiteral("SECOND2"))});
+    model.refresh(cursor);
+
+    QCOMPARE(model.slot(0).Tag, 7);
+    QCOMPARE(model.slot(1).Tag, 7);
+    QCOMPARE(model.slot(0).Caption, QStringLiteral("FIRST01"));
+    QCOMPARE(model.slot(0).Picture, SlotPicture::Red);
+    QCOMPARE(model.slot(1).Caption, QStringLiteral("SECOND2"));
+    QCOMPARE(model.slot(1).Picture, SlotPicture::Green);
+    QVERIFY(model.slot(1).Hint.startsWith(QStringLiteral("Nº OS: 4294967303\r")));
+    QCOMPARE(model.counters().lblQtAberto, QStringLiteral("01"));
+    QCOMPARE(model.counters().lblQtAguardando, QStringLiteral("01"));
+    QCOMPARE(model.counters().lblQtLivre, QStringLiteral("103"));
+}
+
+void TestBoardModel::rowNumberedZeroLeavesSlotFree()
+{
+    // An order number whose low 32 bits are 0 cannot be told from a free slot's 0.
+    BoardModel model = startedModel();
+    MemoryCursor cursor({orderRow(qint64(1) << 32, QStringLiteral("A")), orderRow(321, QStringLiteral("A"))});
+    model.refresh(cursor);
+    QCOMPARE(model.slot(0).Tag, 0);
+    verifyFree(model.slot(0));
+    QVERIFY(!model.slot(0).ShowHint);
+    // No free slot is painted by it either.
+    for (int i = 2; i < BoardModel::SlotCount; ++i)
+        verifyFree(model.slot(i));
+    QCOMPARE(model.slot(1).Picture, SlotPicture::Red);
+    QCOMPARE(model.counters().lblQtAberto, QStringLiteral("01"));
+    QCOMPARE(model.counters().lblQtLivre, QStringLiteral("104"));
+}
+
+void TestBoardModel::failedOpenKeepsTheBoard()
+{
+    BoardModel model = startedModel();
+    MemoryCursor cursor(ordersAbove120(4, QStringLiteral("O")));
+    model.refresh(cursor);
+    const BoardModel::Slots before = model.slotStates();
+    const BoardCounters countersBefore = model.counters();
+
+    cursor.failNextOpen([] {
+        throw DatabaseError(DatabaseError::Kind::Connection, QStringLiteral("Lost connection to server"), 2013);
+    });
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, model.refresh(cursor));
+    QVERIFY(model.slotStates() == before);
+    QCOMPARE(model.counters(), countersBefore);
+}
+
+QTEST_GUILESS_MAIN(TestBoardModel)
+#include "tst_boardmodel.moc"

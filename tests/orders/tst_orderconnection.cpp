@@ -1,0 +1,221 @@
+#include "DatabaseError.h"
+#include "OrderConnection.h"
+#include "TestDatabase.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTcpServer>
+
+namespace {
+
+QString secretPassword()
+{
+    QFile file(TestDatabase::optionFile());
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        if (line.startsWith("password="))
+            return QString::fromUtf8(line.mid(9).trimmed());
+    }
+    return {};
+}
+
+QString testPort()
+{
+    QFile file(TestDatabase::optionFile());
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        if (line.startsWith("port="))
+            return QString::fromUtf8(line.mid(5).trimmed());
+    }
+    return {};
+}
+
+QString writeOptionFile(const QTemporaryDir& dir, const QString& text)
+{
+    const QString path = dir.filePath(QStringLiteral("my.cnf"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        qFatal("cannot write %s", qPrintable(path));
+    file.write(text.toUtf8());
+    return path;
+}
+
+QString queryText(OrderConnection& connection, const char* sql)
+{
+    MYSQL* mysql = connection.handle();
+    if (mysql_query(mysql, sql) != 0)
+        return QStringLiteral("error: ") + QString::fromUtf8(mysql_error(mysql));
+    MysqlResult result{mysql_store_result(mysql)};
+    MYSQL_ROW row = mysql_fetch_row(result.get());
+    return row && row[0] ? QString::fromUtf8(row[0]) : QString();
+}
+
+} // namespace
+
+class TestOrderConnection : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void defaults();
+    void optionFileSettingsAreUsed();
+    void optionGroupOfTheBoard();
+    void unreachableServerFails();
+    void refusedPasswordIsNeverShown();
+    void missingDatabaseFails();
+    void reopenAfterFailure();
+    void closeIsHarmlessTwice();
+
+private:
+    QString m_password;
+    QString m_port;
+};
+
+void TestOrderConnection::initTestCase()
+{
+    if (!TestDatabase::available())
+        QFAIL("no test server: run the tests through scripts/test.sh");
+    m_password = secretPassword();
+    m_port = testPort();
+    QVERIFY(!m_password.isEmpty());
+    QVERIFY(!m_port.isEmpty());
+    TestDatabase db;
+    db.createOrderDatabase();
+}
+
+void TestOrderConnection::defaults()
+{
+    const ConnectionSettings settings;
+    QCOMPARE(settings.host, QStringLiteral("127.0.0.1"));
+    QCOMPARE(settings.port, 3306u);
+    QCOMPARE(settings.database, QStringLiteral("tolmara"));
+    QCOMPARE(settings.user, QStringLiteral("root"));
+    QCOMPARE(settings.connectTimeoutSeconds, 15u);
+    QCOMPARE(settings.readTimeoutSeconds, 10u);
+    QCOMPARE(settings.writeTimeoutSeconds, 10u);
+    QCOMPARE(settings.characterSet, QStringLiteral("utf8mb4"));
+    QCOMPARE(settings.optionGroup, QStringLiteral("sartelo"));
+    QVERIFY(settings.optionFile.isEmpty());
+}
+
+void TestOrderConnection::optionFileSettingsAreUsed()
+{
+    // The file names only the port and the password: everything else is the board's default.
+    QTemporaryDir dir;
+    ConnectionSettings settings;
+    settings.optionFile = writeOptionFile(dir, QStringLiteral("[client]\nport=%1\npassword=%2\n").arg(m_port, m_password));
+    OrderConnection connection(settings);
+    connection.open();
+    QVERIFY(connection.isOpen());
+    QCOMPARE(queryText(connection, "SELECT CURRENT_USER()"), QStringLiteral("root@127.0.0.1"));
+    QCOMPARE(queryText(connection, "SELECT DATABASE()"), QStringLiteral("tolmara"));
+    QCOMPARE(queryText(connection, "SELECT @@character_set_client"), QStringLiteral("utf8mb4"));
+    QCOMPARE(queryText(connection, "SELECT @@character_set_results"), QStringLiteral("utf8mb4"));
+    QVERIFY(QString::fromUtf8(mysql_get_host_info(connection.handle())).contains(QStringLiteral("127.0.0.1 via TCP/IP")));
+    unsigned int port = 0;
+    QVERIFY(mariadb_get_infov(connection.handle(), MARIADB_CONNECTION_PORT, &port) == 0);
+    QCOMPARE(QString::number(port), m_port);
+}
+
+void TestOrderConnection::optionGroupOfTheBoard()
+{
+    // The [sartelo] group can point the board elsewhere and overrides [client].
+    QTemporaryDir dir;
+    ConnectionSettings settings;
+    settings.optionFile = writeOptionFile(
+        dir, QStringLiteral("[client]\nport=1\npassword=wrong\n[sartelo]\nport=%1\npassword=%2\ndatabase=mysql\n")
+                 .arg(m_port, m_password));
+    OrderConnection connection(settings);
+    connection.open();
+    QCOMPARE(queryText(connection, "SELECT DATABASE()"), QStringLiteral("mysql"));
+}
+
+void TestOrderConnection::unreachableServerFails()
+{
+    // A port nobody listens on: find one, then let it go.
+    QTcpServer probe;
+    QVERIFY(probe.listen(QHostAddress::LocalHost));
+    const quint16 closedPort = probe.serverPort();
+    probe.close();
+
+    QTemporaryDir dir;
+    ConnectionSettings settings;
+    settings.optionFile = writeOptionFile(dir, QStringLiteral("[client]\nport=%1\npassword=%2\n").arg(closedPort).arg(m_password));
+    OrderConnection connection(settings);
+    try {
+        connection.open();
+        QFAIL("connected to a closed port");
+    } catch (const DatabaseError& error) {
+        QCOMPARE(error.kind(), DatabaseError::Kind::Connection);
+        QCOMPARE(error.code(), 2002u);
+        QVERIFY2(error.message().contains(QStringLiteral("127.0.0.1")), qPrintable(error.message()));
+        QVERIFY(!error.message().contains(m_password));
+        QVERIFY(!QString::fromUtf8(error.what()).contains(m_password));
+    }
+    QVERIFY(!connection.isOpen());
+}
+
+void TestOrderConnection::refusedPasswordIsNeverShown()
+{
+    const QString wrong = QStringLiteral("Wr0ng-%1").arg(m_password);
+    QTemporaryDir dir;
+    ConnectionSettings settings;
+    settings.optionFile = writeOptionFile(dir, QStringLiteral("[client]\nport=%1\npassword=%2\n").arg(m_port, wrong));
+    OrderConnection connection(settings);
+    try {
+        connection.open();
+        QFAIL("a wrong password was accepted");
+    } catch (const DatabaseError& error) {
+        QCOMPARE(error.code(), 1045u);
+        QVERIFY2(error.message().contains(QStringLiteral("Access denied")), qPrintable(error.message()));
+        QVERIFY(!error.message().contains(wrong));
+        QVERIFY(!error.message().contains(m_password));
+        QVERIFY(!QString::fromUtf8(error.what()).contains(m_password));
+        QVERIFY(!error.kindName().contains(m_password));
+    }
+}
+
+void TestOrderConnection::missingDatabaseFails()
+{
+    QTemporaryDir dir;
+    ConnectionSettings settings;
+    settings.database = QStringLiteral("no_such_yard");
+    settings.optionFile = writeOptionFile(dir, QStringLiteral("[client]\nport=%1\npassword=%2\n").arg(m_port, m_password));
+    OrderConnection connection(settings);
+    try {
+        connection.open();
+        QFAIL("connected to a missing database");
+    } catch (const DatabaseError& error) {
+        QCOMPARE(error.code(), 1049u);
+        QVERIFY2(error.message().contains(QStringLiteral("no_such_yard")), qPrintable(error.message()));
+    }
+}
+
+void TestOrderConnection::reopenAfterFailure()
+{
+    // A failed connect must not leave the next attempt without its options.
+    QTemporaryDir dir;
+    ConnectionSettings settings;
+    settings.optionFile = writeOptionFile(dir, QStringLiteral("[client]\nport=%1\npassword=bad\n").arg(m_port));
+    OrderConnection failing(settings);
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, failing.open());
+    writeOptionFile(dir, QStringLiteral("[client]\nport=%1\npassword=%2\n").arg(m_port, m_password));
+    failing.open();
+    QCOMPARE(queryText(failing, "SELECT DATABASE()"), QStringLiteral("tolmara"));
+}
+
+void TestOrderConnection::closeIsHarmlessTwice()
+{
+    OrderConnection connection(TestDatabase::boardSettings());
+    connection.open();
+    connection.close();
+    connection.close();
+    QVERIFY(!connection.isOpen());
+}
+
+QTEST_GUILESS_MAIN(TestOrderConnection)
+#include "tst_orderconnection.moc"

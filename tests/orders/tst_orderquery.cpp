@@ -1,0 +1,407 @@
+#include "DatabaseError.h"
+#include "OrderConnection.h"
+#include "OrderQuery.h"
+#include "OrderStatement.h"
+#include "TestDatabase.h"
+
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+// One order of the yard: in the yard unless the test changes a column.
+struct Order
+{
+    qint64 numped;
+    int sequencia;
+    QString status = QStringLiteral("'A'");
+    QString dtfatura = QStringLiteral("NULL");
+    QString tipoos = QStringLiteral("'S'");
+    QString tipopedido = QStringLiteral("'I'");
+    qint64 codcli = 1;
+    QString codmoeda = QStringLiteral("1");
+    QString placa = QStringLiteral("'ABC1D23'");
+};
+
+QString insert(const Order& o)
+{
+    return QStringLiteral("INSERT INTO pedido (numped, sequencia, codcli, codmoeda, status, dtfatura, tipoos, "
+                          "tipopedido, placa, marca, modelo, vlliquido) VALUES (%1, %2, %3, %4, %5, %6, %7, %8, %9, "
+                          "'Fiat', 'Uno', 10.5)")
+        .arg(o.numped)
+        .arg(o.sequencia)
+        .arg(o.codcli)
+        .arg(o.codmoeda, o.status, o.dtfatura, o.tipoos, o.tipopedido, o.placa);
+}
+
+// The 19 columns as literals, with one of them replaced by `column` taken from table `typed`.
+QString statementWithTypedColumn(const QString& column)
+{
+    const QStringList literals = {
+        "1 AS codcli", "'c' AS cliente", "2 AS numped", "DATE '2026-01-01' AS dtprevisao", "'A' AS status",
+        "'f' AS funcfechaos", "CAST(NULL AS DATE) AS dtfatura", "'r' AS funcreabreos", "'N' AS osgarantia",
+        "'o' AS obsinterna", "'m' AS marca", "'x' AS modelo", "'u' AS usuarioaguardaretirada",
+        "3 AS codusuarioaguadaretirarada", "'P' AS placa", "DATE '2026-01-02' AS dtpedido", "'Real' AS moeda",
+        "'I' AS tipopedido", "1.5 AS vlliquido"};
+    QStringList columns;
+    for (const QString& literal : literals) {
+        if (literal.endsWith(QStringLiteral(" AS ") + column))
+            columns << QStringLiteral("typed.v AS %1").arg(column);
+        else
+            columns << literal;
+    }
+    return QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM typed");
+}
+
+} // namespace
+
+class TestOrderQuery : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void returnsOnlyOrdersInTheYard_data();
+    void returnsOnlyOrdersInTheYard();
+    void orderWithoutCurrencyIsReturned();
+    void rowsComeInSequenceOrder();
+    void statementRunsWithCaseSensitiveTableNames();
+    void cursorOperations();
+    void closeIsHarmlessTwice();
+    void nullsReadAsEmptyAndZero();
+    void largeOrderNumbersKeepTheirText();
+    void accentsAndEmojiRoundTrip();
+    void longTextsAreKeptWhole();
+    void columnTypes_data();
+    void columnTypes();
+    void missingColumnIsNamed();
+    void droppedConnectionIsReopened();
+
+private:
+    std::unique_ptr<TestDatabase> m_db;
+    std::unique_ptr<OrderConnection> m_connection;
+
+    std::unique_ptr<OrderQuery> openBoardQuery();
+};
+
+void TestOrderQuery::initTestCase()
+{
+    if (!TestDatabase::available())
+        QFAIL("no test server: run the tests through scripts/test.sh");
+    m_db = std::make_unique<TestDatabase>();
+    m_db->createOrderDatabase();
+    m_connection = std::make_unique<OrderConnection>(TestDatabase::boardSettings());
+    m_connection->open();
+}
+
+void TestOrderQuery::init()
+{
+    m_db->clearOrders();
+    m_db->execAll({QStringLiteral("INSERT INTO cadcliente VALUES (1, 'Maria Aparecida'), (2, 'José Antônio')"),
+                   QStringLiteral("INSERT INTO cadmoeda VALUES (1, 'Real')")});
+}
+
+std::unique_ptr<OrderQuery> TestOrderQuery::openBoardQuery()
+{
+    auto query = std::make_unique<OrderQuery>(*m_connection);
+    query->close();
+    query->replaceText(orderStatementLines());
+    query->open();
+    query->first();
+    return query;
+}
+
+void TestOrderQuery::returnsOnlyOrdersInTheYard_data()
+{
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("returned");
+
+    QTest::addRow("an order in the yard") << "" << "" << true;
+    QTest::addRow("an invoiced order is never returned") << "dtfatura" << "'2026-12-01 10:00:00'" << false;
+    QTest::addRow("an invoiced order awaiting collection") << "dtfatura+R" << "'2026-12-01'" << false;
+    QTest::addRow("a NULL status is never returned") << "status" << "NULL" << false;
+    QTest::addRow("an empty status is returned") << "status" << "''" << true;
+    QTest::addRow("another kind of order") << "tipoos" << "'V'" << false;
+    QTest::addRow("another kind of request") << "tipopedido" << "'O'" << false;
+    QTest::addRow("an order without a customer is not returned") << "codcli" << "99" << false;
+}
+
+void TestOrderQuery::returnsOnlyOrdersInTheYard()
+{
+    QFETCH(QString, column);
+    QFETCH(QString, value);
+    QFETCH(bool, returned);
+
+    Order order{4321, 1};
+    if (column == QLatin1String("dtfatura"))
+        order.dtfatura = value;
+    if (column == QLatin1String("dtfatura+R")) {
+        order.dtfatura = value;
+        order.status = QStringLiteral("'R'");
+    }
+    if (column == QLatin1String("status"))
+        order.status = value;
+    if (column == QLatin1String("tipoos"))
+        order.tipoos = value;
+    if (column == QLatin1String("tipopedido"))
+        order.tipopedido = value;
+    if (column == QLatin1String("codcli"))
+        order.codcli = value.toLongLong();
+    m_db->exec(insert(order));
+
+    auto query = openBoardQuery();
+    QCOMPARE(query->recordCount(), returned ? 1 : 0);
+    QCOMPARE(query->eof(), !returned);
+    if (returned)
+        QCOMPARE(query->asInteger(QStringLiteral("numped")), 4321);
+}
+
+void TestOrderQuery::orderWithoutCurrencyIsReturned()
+{
+    Order withCurrency{10, 1};
+    Order unknownCurrency{11, 2};
+    unknownCurrency.codmoeda = QStringLiteral("77");
+    Order noCurrency{12, 3};
+    noCurrency.codmoeda = QStringLiteral("NULL");
+    m_db->execAll({insert(withCurrency), insert(unknownCurrency), insert(noCurrency)});
+
+    auto query = openBoardQuery();
+    QCOMPARE(query->recordCount(), 3);
+    QCOMPARE(query->asString(QStringLiteral("moeda")), QStringLiteral("Real"));
+    query->next();
+    QCOMPARE(query->asString(QStringLiteral("moeda")), QString());
+    query->next();
+    QCOMPARE(query->asString(QStringLiteral("moeda")), QString());
+}
+
+void TestOrderQuery::rowsComeInSequenceOrder()
+{
+    m_db->execAll({insert({300, 3}), insert({100, 5}), insert({200, 1}), insert({400, 4}), insert({50, 2})});
+    auto query = openBoardQuery();
+    QList<int> numbers;
+    for (query->first(); !query->eof(); query->next())
+        numbers << query->asInteger(QStringLiteral("numped"));
+    QCOMPARE(numbers, (QList<int>{200, 50, 300, 400, 100}));
+}
+
+void TestOrderQuery::statementRunsWithCaseSensitiveTableNames()
+{
+    QCOMPARE(m_db->scalar(QStringLiteral("SELECT @@lower_case_table_names")), QStringLiteral("0"));
+    m_db->exec(insert({1, 1}));
+    auto query = openBoardQuery();
+    QCOMPARE(query->recordCount(), 1);
+
+    // The statement with the table named in upper case would fail on this server.
+    QStringList upper = orderStatementLines();
+    upper[10] = QStringLiteral(" GROUP BY PEDIDO.NUMPED");
+    OrderQuery failing(*m_connection);
+    failing.replaceText(upper);
+    try {
+        failing.open();
+        QFAIL("the upper-case table name was accepted");
+    } catch (const DatabaseError& error) {
+        QCOMPARE(error.kind(), DatabaseError::Kind::Statement);
+        QVERIFY2(error.message().contains(QStringLiteral("PEDIDO.NUMPED")), qPrintable(error.message()));
+    }
+}
+
+void TestOrderQuery::cursorOperations()
+{
+    m_db->execAll({insert({1, 1}), insert({2, 2})});
+    auto query = openBoardQuery();
+    QCOMPARE(query->text(), orderStatementLines().join(QStringLiteral("\r\n")));
+    QCOMPARE(query->recordCount(), 2);
+    QVERIFY(!query->eof());
+    QCOMPARE(query->asInteger(QStringLiteral("numped")), 1);
+    query->next();
+    QVERIFY(!query->eof());
+    QCOMPARE(query->asInteger(QStringLiteral("NUMPED")), 2);
+    query->next();
+    QVERIFY(query->eof());
+    query->next();
+    QVERIFY(query->eof());
+    query->first();
+    QCOMPARE(query->asInteger(QStringLiteral("numped")), 1);
+
+    m_db->exec(QStringLiteral("DELETE FROM pedido"));
+    query->close();
+    query->open();
+    query->first();
+    QCOMPARE(query->recordCount(), 0);
+    QVERIFY(query->eof());
+}
+
+void TestOrderQuery::closeIsHarmlessTwice()
+{
+    OrderQuery query(*m_connection);
+    query.close();
+    query.close();
+    QVERIFY(!query.isOpen());
+    QCOMPARE(query.recordCount(), 0);
+    QVERIFY(query.eof());
+}
+
+void TestOrderQuery::nullsReadAsEmptyAndZero()
+{
+    m_db->exec(QStringLiteral("INSERT INTO pedido (numped, sequencia, codcli, status, tipoos, tipopedido) "
+                              "VALUES (55, 1, 1, 'A', 'S', 'I')"));
+    auto query = openBoardQuery();
+    QCOMPARE(query->recordCount(), 1);
+    const QStringList nullable = {"dtprevisao",  "funcfechaos", "dtfatura", "funcreabreos", "osgarantia",
+                                  "obsinterna",  "marca",       "modelo",   "usuarioaguardaretirada",
+                                  "codusuarioaguadaretirarada", "placa",    "dtpedido",     "moeda",
+                                  "vlliquido"};
+    for (const QString& column : nullable) {
+        QCOMPARE(query->asString(column), QString());
+        QCOMPARE(query->asInteger(column), 0);
+        QCOMPARE(query->asFloat(column), 0.0);
+    }
+    QCOMPARE(query->asString(QStringLiteral("numped")), QStringLiteral("55"));
+    QCOMPARE(query->asString(QStringLiteral("cliente")), QStringLiteral("Maria Aparecida"));
+}
+
+void TestOrderQuery::largeOrderNumbersKeepTheirText()
+{
+    m_db->execAll({insert({3000000000LL, 1}), insert({-5, 2}), insert({(qint64(1) << 32) + 9, 3})});
+    auto query = openBoardQuery();
+    QCOMPARE(query->asString(QStringLiteral("numped")), QStringLiteral("3000000000"));
+    QCOMPARE(query->asInteger(QStringLiteral("numped")), qint32(-1294967296));
+    QCOMPARE(query->asLargeInt(QStringLiteral("numped")), 3000000000LL);
+    query->next();
+    QCOMPARE(query->asString(QStringLiteral("numped")), QStringLiteral("-5"));
+    QCOMPARE(query->asInteger(QStringLiteral("numped")), -5);
+    query->next();
+    QCOMPARE(query->asString(QStringLiteral("numped")), QStringLiteral("4294967305"));
+    QCOMPARE(query->asInteger(QStringLiteral("numped")), 9);
+}
+
+void TestOrderQuery::accentsAndEmojiRoundTrip()
+{
+    const QString name = QStringLiteral("Conceição Antônia 🚗 Ñandú — 漢字");
+    const QString plate = QStringLiteral("ÇÃO1🔧23");
+    m_db->exec(QStringLiteral("UPDATE cadcliente SET cliente = '%1' WHERE codcli = 1").arg(name));
+    Order order{77, 1};
+    order.placa = QStringLiteral("'%1'").arg(plate);
+    m_db->exec(insert(order));
+    auto query = openBoardQuery();
+    QCOMPARE(query->asString(QStringLiteral("cliente")), name);
+    QCOMPARE(query->asString(QStringLiteral("placa")), plate);
+}
+
+void TestOrderQuery::longTextsAreKeptWhole()
+{
+    const QString longName = QStringLiteral("Transportadora ") + QString(500, QLatin1Char('x')) + QStringLiteral("!");
+    m_db->execAll({QStringLiteral("DROP TABLE IF EXISTS typed"), QStringLiteral("CREATE TABLE typed (v TEXT)"),
+                   QStringLiteral("INSERT INTO typed VALUES ('%1')").arg(longName)});
+    OrderQuery query(*m_connection);
+    query.replaceText({statementWithTypedColumn(QStringLiteral("cliente"))});
+    query.open();
+    QCOMPARE(query.asString(QStringLiteral("cliente")), longName);
+    m_db->exec(QStringLiteral("DROP TABLE typed"));
+}
+
+void TestOrderQuery::columnTypes_data()
+{
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("sqlType");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("expected"); // the value read as text, or the error's type words
+
+    QTest::addRow("numped TINYINT") << "numped" << "TINYINT" << "12" << "12";
+    QTest::addRow("numped INT UNSIGNED") << "numped" << "INT UNSIGNED" << "4000000000" << "4000000000";
+    QTest::addRow("numped BIGINT") << "numped" << "BIGINT" << "9000000000" << "9000000000";
+    QTest::addRow("numped VARCHAR is refused") << "numped" << "VARCHAR(10)" << "'12'"
+                                               << "error:expected an integer type, got VARCHAR";
+    QTest::addRow("numped DOUBLE is refused") << "numped" << "DOUBLE" << "12" << "error:got DOUBLE";
+    QTest::addRow("vlliquido DOUBLE") << "vlliquido" << "DOUBLE" << "12.25" << "12.25";
+    QTest::addRow("vlliquido FLOAT") << "vlliquido" << "FLOAT" << "0.5" << "0.5";
+    QTest::addRow("vlliquido DECIMAL") << "vlliquido" << "DECIMAL(15,2)" << "-1234.50" << "-1234.5";
+    QTest::addRow("vlliquido INT is refused") << "vlliquido" << "INT" << "12"
+                                              << "error:expected DOUBLE, FLOAT or DECIMAL, got INT";
+    QTest::addRow("vlliquido VARCHAR is refused") << "vlliquido" << "VARCHAR(10)" << "'1'" << "error:got VARCHAR";
+    QTest::addRow("dtpedido DATE") << "dtpedido" << "DATE" << "'2026-12-18'" << "2026-12-18";
+    QTest::addRow("dtpedido DATETIME") << "dtpedido" << "DATETIME" << "'2026-12-18 08:30:00'"
+                                       << "2026-12-18 08:30:00";
+    QTest::addRow("dtpedido TIMESTAMP") << "dtpedido" << "TIMESTAMP" << "'2026-12-18 08:30:00'"
+                                        << "2026-12-18 08:30:00";
+    QTest::addRow("dtpedido TIME is refused") << "dtpedido" << "TIME" << "'08:30'"
+                                              << "error:expected DATE, DATETIME or TIMESTAMP, got TIME";
+    QTest::addRow("placa CHAR") << "placa" << "CHAR(7)" << "'BRA2E19'" << "BRA2E19";
+    QTest::addRow("placa TEXT") << "placa" << "TEXT" << "'BRA2E19'" << "BRA2E19";
+    QTest::addRow("placa ENUM") << "placa" << "ENUM('BRA2E19')" << "'BRA2E19'" << "BRA2E19";
+    QTest::addRow("placa INT is refused") << "placa" << "INT" << "5"
+                                          << "error:expected a character type, got INT";
+    QTest::addRow("placa VARBINARY is refused") << "placa" << "VARBINARY(10)" << "'x'" << "error:got VARBINARY";
+    QTest::addRow("placa BLOB is refused") << "placa" << "BLOB" << "'x'" << "error:got BLOB";
+    QTest::addRow("obsinterna LONGTEXT") << "obsinterna" << "LONGTEXT" << "'nota'" << "nota";
+    QTest::addRow("codusuarioaguadaretirarada SMALLINT") << "codusuarioaguadaretirarada" << "SMALLINT" << "-7"
+                                                        << "-7";
+}
+
+void TestOrderQuery::columnTypes()
+{
+    QFETCH(QString, column);
+    QFETCH(QString, sqlType);
+    QFETCH(QString, value);
+    QFETCH(QString, expected);
+
+    m_db->execAll({QStringLiteral("DROP TABLE IF EXISTS typed"), QStringLiteral("CREATE TABLE typed (v %1)").arg(sqlType),
+                   QStringLiteral("INSERT INTO typed VALUES (%1)").arg(value)});
+    OrderQuery query(*m_connection);
+    query.replaceText({statementWithTypedColumn(column)});
+    if (expected.startsWith(QStringLiteral("error:"))) {
+        try {
+            query.open();
+            QFAIL("an incompatible column type was accepted");
+        } catch (const DatabaseError& error) {
+            QCOMPARE(error.kind(), DatabaseError::Kind::Field);
+            QVERIFY2(error.message().contains(QStringLiteral("'%1'").arg(column)), qPrintable(error.message()));
+            QVERIFY2(error.message().contains(expected.mid(6)), qPrintable(error.message()));
+            QVERIFY(!query.isOpen());
+        }
+    } else {
+        query.open();
+        QCOMPARE(query.asString(column), expected);
+    }
+}
+
+void TestOrderQuery::missingColumnIsNamed()
+{
+    QStringList lines = orderStatementLines();
+    lines[4] = QStringLiteral(",pedido.marca,pedido.modelo,pedido.placa from cadcliente,pedido");
+    OrderQuery query(*m_connection);
+    query.replaceText(lines);
+    try {
+        query.open();
+        QFAIL("a result without moeda was accepted");
+    } catch (const DatabaseError& error) {
+        QCOMPARE(error.kind(), DatabaseError::Kind::Field);
+        QVERIFY2(error.message().contains(QStringLiteral("'moeda'")), qPrintable(error.message()));
+        QVERIFY2(error.message().contains(QStringLiteral("qryOSmoeda")), qPrintable(error.message()));
+    }
+    // A renamed column is missing too.
+    lines = orderStatementLines();
+    lines[0].replace(QStringLiteral("pedido.vlliquido,"), QStringLiteral("pedido.vlliquido AS valor,"));
+    query.replaceText(lines);
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, query.open());
+}
+
+void TestOrderQuery::droppedConnectionIsReopened()
+{
+    m_db->exec(insert({61, 1}));
+    auto query = openBoardQuery();
+    const unsigned long before = mysql_thread_id(m_connection->handle());
+    m_db->exec(QStringLiteral("KILL CONNECTION %1").arg(before));
+    query->close();
+    query->replaceText(orderStatementLines());
+    query->open();
+    QCOMPARE(query->recordCount(), 1);
+    QVERIFY(mysql_thread_id(m_connection->handle()) != before);
+}
+
+QTEST_GUILESS_MAIN(TestOrderQuery)
+#include "tst_orderquery.moc"

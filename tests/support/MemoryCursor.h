@@ -1,0 +1,81 @@
+#pragma once
+
+#include "OrderCursor.h"
+#include "OrderFields.h"
+
+#include <QHash>
+
+#include <functional>
+#include <vector>
+
+// An order cursor over rows held in memory, read by the same rules as the real query.
+// A column missing from a row reads as NULL.
+class MemoryCursor : public OrderCursor
+{
+public:
+    using Row = QHash<QString, FieldValue>;
+
+    MemoryCursor() = default;
+    explicit MemoryCursor(std::vector<Row> rows)
+        : m_rows(std::move(rows))
+    {
+    }
+
+    void setRows(std::vector<Row> rows) { m_rows = std::move(rows); }
+    // Makes the next open() fail with this error, as a lost server would.
+    void failNextOpen(std::function<void()> thrower) { m_failOpen = std::move(thrower); }
+
+    void close() override { m_open = false; }
+    void replaceText(const QStringList& lines) override { m_text = lines; }
+    void open() override
+    {
+        if (m_failOpen) {
+            auto thrower = std::move(m_failOpen);
+            m_failOpen = nullptr;
+            thrower();
+        }
+        m_open = true;
+        m_cursor = 0;
+    }
+    void first() override { m_cursor = 0; }
+    void next() override
+    {
+        if (m_cursor < m_rows.size())
+            ++m_cursor;
+    }
+    bool eof() const override { return !m_open || m_cursor >= m_rows.size(); }
+    int recordCount() const override { return m_open ? int(m_rows.size()) : 0; }
+
+    QString asString(const QString& column) const override { return fieldAsString(value(column)); }
+    qint32 asInteger(const QString& column) const override { return fieldAsInteger(value(column)); }
+    qint64 asLargeInt(const QString& column) const override { return fieldAsLargeInt(value(column)); }
+    double asFloat(const QString& column) const override { return fieldAsFloat(value(column)); }
+
+    const QStringList& text() const { return m_text; }
+
+private:
+    FieldValue value(const QString& column) const
+    {
+        if (!m_open || m_cursor >= m_rows.size())
+            return {};
+        return m_rows[m_cursor].value(column);
+    }
+
+    std::vector<Row> m_rows;
+    std::size_t m_cursor = 0;
+    bool m_open = false;
+    QStringList m_text;
+    std::function<void()> m_failOpen;
+};
+
+// One order row for the board: its number, status and plate, with the hint's fields.
+inline MemoryCursor::Row orderRow(qint64 numped, const QString& status, const QString& placa = QStringLiteral("ABC1D23"))
+{
+    return {{QStringLiteral("numped"), numped},
+            {QStringLiteral("status"), status},
+            {QStringLiteral("placa"), placa},
+            {QStringLiteral("cliente"), QStringLiteral("Cliente %1").arg(numped)},
+            {QStringLiteral("marca"), QStringLiteral("Fiat")},
+            {QStringLiteral("modelo"), QStringLiteral("Strada")},
+            {QStringLiteral("vlliquido"), 100.0}};
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "OrderConnection.h"
+
+#include <QString>
+#include <QStringList>
+
+// The private test server that scripts/test.sh starts: the client library finds it
+// through the option file in MARIADB_HOME. Tests use it as root to build fixtures.
+class TestDatabase
+{
+public:
+    TestDatabase();
+
+    // True when a test server was started for this run.
+    static bool available();
+    // Runs each statement; fails the test (throws) on the first error.
+    void exec(const QString& sql);
+    void execAll(const QStringList& statements);
+    // The first column of the first row of a query, as text.
+    QString scalar(const QString& sql);
+    // Drops and creates database `name` with the board's three tables.
+    void createOrderDatabase(const QString& name = QStringLiteral("tolmara"));
+    // Empties the three tables of the current order database.
+    void clearOrders(const QString& name = QStringLiteral("tolmara"));
+    // The option file that points the client library at the test server.
+    static QString optionFile();
+    // The settings the board would use, pointed at the test server by its option file.
+    static ConnectionSettings boardSettings();
+
+private:
+    OrderConnection m_admin;
+};
+
+// The statements of an SQL file, split at the semicolons that end a line.
+QStringList sqlStatements(const QString& path);
