@@ -1,6 +1,7 @@
 #include "OrderConnection.h"
 
 #include "DatabaseError.h"
+#include "NonBlockingCall.h"
 
 #include <QByteArray>
 
@@ -20,10 +21,8 @@ OrderConnection::OrderConnection(ConnectionSettings settings)
 {
 }
 
-void OrderConnection::open()
+MysqlHandle OrderConnection::newHandle() const
 {
-    close();
-
     // A failed connect leaves the handle's options wiped, so every attempt starts from a new one.
     MysqlHandle mysql{mysql_init(nullptr)};
     if (!mysql)
@@ -54,7 +53,15 @@ void OrderConnection::open()
     setOption(mysql.get(), MYSQL_READ_DEFAULT_GROUP, group.constData());
     if (!file.isEmpty())
         setOption(mysql.get(), MYSQL_READ_DEFAULT_FILE, file.constData());
+    // The refresh talks to the server without blocking; the blocking calls work as well.
+    setOption(mysql.get(), MYSQL_OPT_NONBLOCK, nullptr);
+    return mysql;
+}
 
+void OrderConnection::open()
+{
+    close();
+    MysqlHandle mysql = newHandle();
     if (!mysql_real_connect(mysql.get(), nullptr, nullptr, nullptr, nullptr, 0, nullptr, 0)) {
         throw DatabaseError(DatabaseError::Kind::Connection, QString::fromUtf8(mysql_error(mysql.get())),
                             mysql_errno(mysql.get()));
@@ -62,7 +69,35 @@ void OrderConnection::open()
     m_mysql = std::move(mysql);
 }
 
+void OrderConnection::openAsync(NonBlockingCall& call, std::function<void(std::exception_ptr)> done)
+{
+    close();
+    try {
+        m_connecting = newHandle();
+    } catch (...) {
+        done(std::current_exception());
+        return;
+    }
+    MYSQL* mysql = m_connecting.get();
+    auto result = std::make_shared<MYSQL*>(nullptr);
+    const int status = mysql_real_connect_start(result.get(), mysql, nullptr, nullptr, nullptr, nullptr, 0, nullptr, 0);
+    call.run(
+        mysql, status, [mysql, result](int ready) { return mysql_real_connect_cont(result.get(), mysql, ready); },
+        [this, mysql, result, done = std::move(done)] {
+            if (!*result) {
+                const DatabaseError error(DatabaseError::Kind::Connection, QString::fromUtf8(mysql_error(mysql)),
+                                          mysql_errno(mysql));
+                m_connecting.reset();
+                done(std::make_exception_ptr(error));
+                return;
+            }
+            m_mysql = std::move(m_connecting);
+            done(nullptr);
+        });
+}
+
 void OrderConnection::close()
 {
+    m_connecting.reset();
     m_mysql.reset();
 }

@@ -3,6 +3,11 @@
 #include "ConnectionSettings.h"
 #include "MysqlHandles.h"
 
+#include <exception>
+#include <functional>
+
+class NonBlockingCall;
+
 // The board's one connection to the order database (`UniConnection1`).
 class OrderConnection
 {
@@ -14,6 +19,8 @@ public:
 
     // Connects anew from the settings and the option files; throws DatabaseError.
     void open();
+    // The same without blocking: `done` runs from the event loop with the error, if any.
+    void openAsync(NonBlockingCall& call, std::function<void(std::exception_ptr)> done);
     // Closes the connection; harmless when already closed.
     void close();
     bool isOpen() const { return m_mysql != nullptr; }
@@ -23,6 +30,9 @@ public:
     const ConnectionSettings& settings() const { return m_settings; }
 
 private:
+    MysqlHandle newHandle() const;
+
     ConnectionSettings m_settings;
     MysqlHandle m_mysql;
+    MysqlHandle m_connecting;
 };

@@ -4,6 +4,8 @@
 #include "MysqlHandles.h"
 #include "OrderConnection.h"
 
+#include <utility>
+
 namespace {
 
 const FieldValue nullValue{};
@@ -109,6 +111,96 @@ void OrderQuery::open()
     }
     m_cursor = 0;
     m_open = true;
+}
+
+void OrderQuery::openAsync(std::function<void(std::exception_ptr)> done)
+{
+    close();
+    m_call.cancel();
+    m_done = std::move(done);
+    m_reused = m_connection.isOpen();
+    if (m_reused)
+        sendAsync();
+    else
+        connectAsync();
+}
+
+void OrderQuery::connectAsync()
+{
+    m_connection.openAsync(m_call, [this](std::exception_ptr error) {
+        if (error)
+            finishAsync(error);
+        else
+            sendAsync();
+    });
+}
+
+void OrderQuery::sendAsync()
+{
+    MYSQL* mysql = m_connection.handle();
+    m_statement = text().toUtf8();
+    m_queryError = 0;
+    const int status = mysql_real_query_start(&m_queryError, mysql, m_statement.constData(), m_statement.size());
+    m_call.run(
+        mysql, status, [this, mysql](int ready) { return mysql_real_query_cont(&m_queryError, mysql, ready); },
+        [this, mysql] {
+            if (m_queryError != 0)
+                failAsync(statementError(mysql));
+            else
+                storeAsync();
+        });
+}
+
+void OrderQuery::storeAsync()
+{
+    MYSQL* mysql = m_connection.handle();
+    m_result = nullptr;
+    const int status = mysql_store_result_start(&m_result, mysql);
+    m_call.run(
+        mysql, status, [this, mysql](int ready) { return mysql_store_result_cont(&m_result, mysql, ready); },
+        [this, mysql] {
+            MysqlResult result{std::exchange(m_result, nullptr)};
+            if (!result) {
+                if (mysql_errno(mysql) != 0)
+                    failAsync(statementError(mysql));
+                else
+                    failAsync(DatabaseError(DatabaseError::Kind::Field,
+                                            QStringLiteral("The statement returned no result set")));
+                return;
+            }
+            try {
+                m_rows = readOrderRows(result.get());
+            } catch (const DatabaseError& error) {
+                failAsync(error);
+                return;
+            }
+            finishAsync(nullptr);
+        });
+}
+
+void OrderQuery::failAsync(const DatabaseError& error)
+{
+    if (error.connectionLost()) {
+        m_connection.close();
+        if (m_reused) {
+            // A connection the server dropped since the last tick: connect again and send once more.
+            m_reused = false;
+            connectAsync();
+            return;
+        }
+    }
+    finishAsync(std::make_exception_ptr(error));
+}
+
+void OrderQuery::finishAsync(std::exception_ptr error)
+{
+    if (!error) {
+        m_cursor = 0;
+        m_open = true;
+    }
+    auto done = std::move(m_done);
+    m_done = nullptr;
+    done(error);
 }
 
 void OrderQuery::execute()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "NonBlockingCall.h"
 #include "OrderCursor.h"
 #include "OrderFields.h"
 
@@ -8,8 +9,11 @@
 #include <QStringList>
 
 #include <array>
+#include <exception>
+#include <functional>
 #include <vector>
 
+class DatabaseError;
 class OrderConnection;
 
 // One row of the open-order query: the 19 fields in the field list's order.
@@ -29,6 +33,11 @@ public:
     // is opened anew and the statement sent once more before anything fails.
     void open() override;
     bool isOpen() const { return m_open; }
+    // The same as open() without blocking the thread: `done` runs from the event loop
+    // once the result is in (with no error) or the open failed (with its DatabaseError).
+    void openAsync(std::function<void(std::exception_ptr)> done);
+    // True while an openAsync() has not finished.
+    bool isBusy() const { return static_cast<bool>(m_done); }
 
     // The statement as it goes to the server: the lines joined by CR LF.
     QString text() const { return m_lines.join(QStringLiteral("\r\n")); }
@@ -48,6 +57,11 @@ public:
 
 private:
     void execute();
+    void connectAsync();
+    void sendAsync();
+    void storeAsync();
+    void failAsync(const DatabaseError& error);
+    void finishAsync(std::exception_ptr error);
     const FieldValue& value(const QString& column) const;
 
     OrderConnection& m_connection;
@@ -55,6 +69,14 @@ private:
     std::vector<OrderRow> m_rows;
     std::size_t m_cursor = 0;
     bool m_open = false;
+
+    // The state of an openAsync() under way.
+    NonBlockingCall m_call;
+    std::function<void(std::exception_ptr)> m_done;
+    QByteArray m_statement;
+    int m_queryError = 0;
+    MYSQL_RES* m_result = nullptr;
+    bool m_reused = false;
 };
 
 // Binds the field list to a result's columns by name and reads all its rows.

@@ -4,7 +4,9 @@
 #include "OrderStatement.h"
 #include "TestDatabase.h"
 
+#include <QElapsedTimer>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -79,13 +81,33 @@ private slots:
     void columnTypes();
     void missingColumnIsNamed();
     void droppedConnectionIsReopened();
+    void asyncOpenReadsTheSameRows();
+    void asyncOpenKeepsTheEventLoopTurning();
+    void asyncOpenReportsErrors();
+    void asyncDroppedConnectionIsReopened();
+    void asyncOpenConnectsAClosedConnection();
 
 private:
     std::unique_ptr<TestDatabase> m_db;
     std::unique_ptr<OrderConnection> m_connection;
 
     std::unique_ptr<OrderQuery> openBoardQuery();
+    // Runs openAsync() to its end in the event loop; returns its error, if any.
+    std::exception_ptr openAsync(OrderQuery& query);
 };
+
+std::exception_ptr TestOrderQuery::openAsync(OrderQuery& query)
+{
+    bool finished = false;
+    std::exception_ptr result;
+    query.openAsync([&](std::exception_ptr error) {
+        finished = true;
+        result = error;
+    });
+    if (!QTest::qWaitFor([&] { return finished; }, 30000))
+        return std::make_exception_ptr(std::runtime_error("openAsync never finished"));
+    return result;
+}
 
 void TestOrderQuery::initTestCase()
 {
@@ -401,6 +423,88 @@ void TestOrderQuery::droppedConnectionIsReopened()
     query->open();
     QCOMPARE(query->recordCount(), 1);
     QVERIFY(mysql_thread_id(m_connection->handle()) != before);
+}
+
+void TestOrderQuery::asyncOpenReadsTheSameRows()
+{
+    m_db->execAll({insert({300, 3}), insert({100, 1}), insert({3000000000LL, 2})});
+    auto sync = openBoardQuery();
+    OrderQuery async(*m_connection);
+    async.replaceText(orderStatementLines());
+    QVERIFY(!openAsync(async));
+    QVERIFY(async.isOpen());
+    QVERIFY(!async.isBusy());
+    QCOMPARE(async.recordCount(), 3);
+    QVERIFY(async.rows() == sync->rows());
+}
+
+void TestOrderQuery::asyncOpenKeepsTheEventLoopTurning()
+{
+    // A statement the server takes a second over: the event loop must go on all the while.
+    m_db->exec(insert({1, 1}));
+    QStringList lines = orderStatementLines();
+    lines[9] = QStringLiteral(" and pedido.tipopedido='I' and SLEEP(1) = 0");
+    OrderQuery query(*m_connection);
+    query.replaceText(lines);
+
+    QElapsedTimer clock;
+    qint64 last = 0;
+    qint64 largestGap = 0;
+    QTimer beat;
+    beat.setInterval(20);
+    connect(&beat, &QTimer::timeout, this, [&] {
+        largestGap = std::max(largestGap, clock.elapsed() - last);
+        last = clock.elapsed();
+    });
+    clock.start();
+    beat.start();
+    QVERIFY(!openAsync(query));
+    beat.stop();
+    QVERIFY2(clock.elapsed() >= 900, "the statement did not take its second");
+    QVERIFY2(largestGap < 100, qPrintable(QStringLiteral("event loop stood still for %1 ms").arg(largestGap)));
+    QCOMPARE(query.recordCount(), 1);
+}
+
+void TestOrderQuery::asyncOpenReportsErrors()
+{
+    OrderQuery query(*m_connection);
+    query.replaceText({QStringLiteral("select nothing from nowhere")});
+    const std::exception_ptr error = openAsync(query);
+    QVERIFY(error);
+    try {
+        std::rethrow_exception(error);
+    } catch (const DatabaseError& e) {
+        QCOMPARE(e.kind(), DatabaseError::Kind::Statement);
+        QVERIFY2(e.message().contains(QStringLiteral("nowhere")), qPrintable(e.message()));
+    }
+    QVERIFY(!query.isOpen());
+    // The connection stays usable.
+    query.replaceText(orderStatementLines());
+    QVERIFY(!openAsync(query));
+}
+
+void TestOrderQuery::asyncDroppedConnectionIsReopened()
+{
+    m_db->exec(insert({62, 1}));
+    OrderQuery query(*m_connection);
+    query.replaceText(orderStatementLines());
+    QVERIFY(!openAsync(query));
+    const unsigned long before = mysql_thread_id(m_connection->handle());
+    m_db->exec(QStringLiteral("KILL CONNECTION %1").arg(before));
+    QVERIFY(!openAsync(query));
+    QCOMPARE(query.recordCount(), 1);
+    QVERIFY(mysql_thread_id(m_connection->handle()) != before);
+}
+
+void TestOrderQuery::asyncOpenConnectsAClosedConnection()
+{
+    m_db->exec(insert({63, 1}));
+    OrderConnection connection(TestDatabase::boardSettings());
+    OrderQuery query(connection);
+    query.replaceText(orderStatementLines());
+    QVERIFY(!openAsync(query));
+    QVERIFY(connection.isOpen());
+    QCOMPARE(query.asInteger(QStringLiteral("numped")), 63);
 }
 
 QTEST_GUILESS_MAIN(TestOrderQuery)

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QObject>
+#include <QTimer>
+
+#include <mysql.h>
+
+#include <functional>
+#include <memory>
+
+class QSocketNotifier;
+
+// Drives one of the client library's non-blocking calls (the *_start / *_cont pairs)
+// from Qt's event loop: it waits for what the library asks for (the connection's socket
+// to become readable or writable, or the library's own time-out) and continues the call
+// until it is complete. Nothing blocks the thread in between.
+class NonBlockingCall : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Continues the call with the events that happened; returns what *_cont returned.
+    using Continue = std::function<int(int readyEvents)>;
+
+    explicit NonBlockingCall(QObject* parent = nullptr);
+    ~NonBlockingCall() override;
+
+    // Goes on with a call whose *_start returned `status` on `mysql`; `done` runs once,
+    // from the event loop or at once when `status` is already 0.
+    void run(MYSQL* mysql, int status, Continue next, std::function<void()> done);
+    // Stops waiting; `done` will not run.
+    void cancel();
+    bool isRunning() const { return static_cast<bool>(m_next); }
+
+private:
+    void wait(int status);
+    void wake(int readyEvents);
+
+    MYSQL* m_mysql = nullptr;
+    Continue m_next;
+    std::function<void()> m_done;
+    std::unique_ptr<QSocketNotifier> m_read;
+    std::unique_ptr<QSocketNotifier> m_write;
+    std::unique_ptr<QSocketNotifier> m_except;
+    QTimer m_timeout;
+};
