@@ -28,6 +28,7 @@ void NonBlockingCall::run(MYSQL* mysql, int status, Continue next, std::function
 {
     cancel();
     m_mysql = mysql;
+    m_timedOut = false;
     if (status == 0) {
         done();
         return;
@@ -71,6 +72,7 @@ void NonBlockingCall::wake(int readyEvents)
     release(m_read);
     release(m_write);
     release(m_except);
+    m_timedOut = readyEvents == MYSQL_WAIT_TIMEOUT;
     const int status = m_next(readyEvents);
     if (status != 0) {
         wait(status);

@@ -31,6 +31,9 @@ public:
     // Stops waiting; `done` will not run.
     void cancel();
     bool isRunning() const { return static_cast<bool>(m_next); }
+    // True when the last call came to its end through the library's time-out: the server
+    // stopped answering, rather than answered or closed the connection.
+    bool timedOut() const { return m_timedOut; }
 
 private:
     void wait(int status);
@@ -43,4 +46,5 @@ private:
     std::unique_ptr<QSocketNotifier> m_write;
     std::unique_ptr<QSocketNotifier> m_except;
     QTimer m_timeout;
+    bool m_timedOut = false;
 };

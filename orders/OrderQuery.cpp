@@ -182,8 +182,9 @@ void OrderQuery::failAsync(const DatabaseError& error)
 {
     if (error.connectionLost()) {
         m_connection.close();
-        if (m_reused) {
+        if (m_reused && !m_call.timedOut()) {
             // A connection the server dropped since the last tick: connect again and send once more.
+            // A server that stopped answering is another matter: that is reported at once.
             m_reused = false;
             connectAsync();
             return;

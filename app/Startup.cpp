@@ -1,0 +1,45 @@
+#include "Startup.h"
+
+#include "ApplicationTitle.h"
+#include "DatabaseError.h"
+#include "TForm1.h"
+#include "TahomaFont.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QScreen>
+
+#include <memory>
+
+QString startupErrorText(const std::exception& error)
+{
+    if (const auto* database = dynamic_cast<const DatabaseError*>(&error))
+        return database->kindName() + QStringLiteral(": ") + database->message();
+    return QStringLiteral("Error: ") + QString::fromLocal8Bit(error.what());
+}
+
+int runBoard()
+{
+    ensureTahoma();
+    // A top-level window has its own taskbar button here; nothing to set up for it.
+    std::unique_ptr<TForm1> Form1;
+    try {
+        Form1 = std::make_unique<TForm1>();
+    } catch (const std::exception& error) {
+        QMessageBox box(QMessageBox::Critical, applicationTitle(), startupErrorText(error), QMessageBox::Ok);
+        box.setObjectName(QStringLiteral("StartupErrorBox"));
+        box.exec();
+        return 1;
+    }
+
+    // Centred on the desktop when restored, maximized as it starts.
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect restored(QPoint(), TForm1::DesignClientSize);
+        restored.moveCenter(screen->availableGeometry().center());
+        Form1->setGeometry(restored);
+    }
+    Form1->showMaximized();
+    QApplication::exec();
+    return 0;
+}

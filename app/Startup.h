@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+#include <exception>
+
+// The text of the error box shown when the board cannot start: the error's kind and
+// its message.
+QString startupErrorText(const std::exception& error);
+
+// Runs the board: creates the window (which connects to the database), shows it
+// maximized and runs the event loop until it is closed. Returns the exit code: 0 after
+// the window was closed, 1 after the error box when the window could not be created.
+int runBoard();

@@ -1,0 +1,91 @@
+#include "AnalogClock.h"
+
+#include <QPainter>
+
+namespace {
+
+// The face is drawn on a logical 200 x 200 square centred on the origin.
+constexpr qreal faceRadius = 96;
+
+const QColor faceColor(0xFF, 0xFF, 0xFF);
+const QColor rimColor(0x40, 0x40, 0x40);
+const QColor markColor(0x20, 0x20, 0x20);
+const QColor handColor(0x20, 0x20, 0x20);
+const QColor secondHandColor(0xD0, 0x10, 0x10);
+
+void drawHand(QPainter& painter, qreal angle, qreal tail, qreal length, qreal width, const QColor& color)
+{
+    painter.save();
+    painter.rotate(angle);
+    painter.setPen(QPen(color, width, Qt::SolidLine, Qt::RoundCap));
+    painter.drawLine(QPointF(0, tail), QPointF(0, -length));
+    painter.restore();
+}
+
+} // namespace
+
+AnalogClock::AnalogClock(QWidget* parent)
+    : QWidget(parent)
+{}
+
+void AnalogClock::setTime(QTime time)
+{
+    const QTime shown = time.isValid() ? QTime(time.hour(), time.minute(), time.second()) : QTime(0, 0);
+    if (shown == m_time)
+        return;
+    m_time = shown;
+    update();
+}
+
+AnalogClock::HandAngles AnalogClock::handAngles(QTime time)
+{
+    const int h = time.hour() % 12;
+    const int m = time.minute();
+    const int s = time.second();
+    return {30.0 * h + m / 2.0 + s / 120.0, 6.0 * m + s / 10.0, 6.0 * s};
+}
+
+QSize AnalogClock::sizeHint() const
+{
+    return {130, 130};
+}
+
+void AnalogClock::paintEvent(QPaintEvent*)
+{
+    const int side = qMin(width(), height());
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(width() / 2.0, height() / 2.0);
+    painter.scale(side / 200.0, side / 200.0);
+
+    painter.setPen(QPen(rimColor, 3));
+    painter.setBrush(faceColor);
+    painter.drawEllipse(QPointF(0, 0), faceRadius, faceRadius);
+
+    // Minute marks thin and short, hour marks long and heavy, the quarters heaviest, so the
+    // face reads from across the workshop without numerals.
+    for (int minute = 0; minute < 60; ++minute) {
+        painter.save();
+        painter.rotate(6.0 * minute);
+        if (minute % 15 == 0) {
+            painter.setPen(QPen(markColor, 6, Qt::SolidLine, Qt::FlatCap));
+            painter.drawLine(QPointF(0, -76), QPointF(0, -91));
+        } else if (minute % 5 == 0) {
+            painter.setPen(QPen(markColor, 4, Qt::SolidLine, Qt::FlatCap));
+            painter.drawLine(QPointF(0, -80), QPointF(0, -91));
+        } else {
+            painter.setPen(QPen(markColor, 1.5, Qt::SolidLine, Qt::FlatCap));
+            painter.drawLine(QPointF(0, -86), QPointF(0, -91));
+        }
+        painter.restore();
+    }
+
+    const HandAngles angles = handAngles(m_time);
+    drawHand(painter, angles.hour, 10, 50, 8, handColor);
+    drawHand(painter, angles.minute, 12, 74, 5, handColor);
+    drawHand(painter, angles.second, 18, 82, 2, secondHandColor);
+
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(secondHandColor);
+    painter.drawEllipse(QPointF(0, 0), 4, 4);
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QTime>
+#include <QWidget>
+
+// A round wall clock face with hour, minute and second hands. It keeps no time itself:
+// the window sets the time of day, once a second.
+class AnalogClock : public QWidget
+{
+    Q_OBJECT
+    Q_PROPERTY(QTime time READ time WRITE setTime)
+
+public:
+    // Hand directions in degrees clockwise from 12 o'clock.
+    struct HandAngles
+    {
+        qreal hour = 0;
+        qreal minute = 0;
+        qreal second = 0;
+    };
+
+    explicit AnalogClock(QWidget* parent = nullptr);
+
+    // The time shown, to the second; midnight until one is set.
+    QTime time() const { return m_time; }
+    // Shows `time` (its milliseconds dropped; an invalid time shows midnight); repaints only
+    // when the shown second changes.
+    void setTime(QTime time);
+
+    // Where the hands point at `time`: the hour and minute hands move on smoothly between
+    // the marks, the second hand jumps from second to second.
+    static HandAngles handAngles(QTime time);
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QTime m_time{0, 0};
+};

@@ -1,0 +1,300 @@
+#include "BalloonHint.h"
+
+#include <QApplication>
+#include <QHelpEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScreen>
+#include <QTextLayout>
+#include <QToolTip>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+BalloonHint* currentBalloon = nullptr;
+
+constexpr int paddingX = 8;
+constexpr int paddingY = 5;
+constexpr qreal cornerRadius = 6;
+constexpr int tailBase = 14; // the tail's width where it leaves the body
+
+// A widget may opt out of the balloon through a "showHint" property set to false.
+bool hintAllowed(const QWidget* widget)
+{
+    const QVariant showHint = widget->property("showHint");
+    return !showHint.isValid() || showHint.toBool();
+}
+
+// `start` when [start, start + length) lies in [low, high]; otherwise `start` moved just
+// enough to lie there, or `low` when it cannot.
+int keepInside(int start, int length, int low, int high)
+{
+    return std::max(low, std::min(start, high - length + 1));
+}
+
+} // namespace
+
+BalloonHint::BalloonHint(QWidget* parent)
+    : QWidget(parent, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowTransparentForInput)
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    // The tail points at the mouse; the pointer must never "leave" its widget for the balloon.
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFont(QFont(QStringLiteral("Tahoma"), 8));
+
+    m_hideTimer.setSingleShot(true);
+    connect(&m_hideTimer, &QTimer::timeout, this, &BalloonHint::hideBalloon);
+
+    Q_ASSERT(!currentBalloon);
+    currentBalloon = this;
+    QCoreApplication::instance()->installEventFilter(this);
+}
+
+BalloonHint::~BalloonHint()
+{
+    QCoreApplication::instance()->removeEventFilter(this);
+    if (currentBalloon == this)
+        currentBalloon = nullptr;
+}
+
+BalloonHint* BalloonHint::current()
+{
+    return currentBalloon;
+}
+
+void BalloonHint::setTimeout(int milliseconds)
+{
+    m_timeout = milliseconds;
+}
+
+void BalloonHint::showBalloon(QWidget* target, const QString& text, const QPoint& globalPos)
+{
+    m_target = target;
+    m_text = text;
+    m_lines = splitLines(text);
+    layOutText();
+    placeAt(globalPos);
+    QToolTip::hideText();
+    show();
+    update();
+    m_hideTimer.start(m_timeout);
+}
+
+void BalloonHint::hideBalloon()
+{
+    m_hideTimer.stop();
+    m_target = nullptr;
+    m_text.clear();
+    m_lines.clear();
+    m_layouts.clear();
+    m_lineCount = 0;
+    hide();
+}
+
+BalloonHint::Placement BalloonHint::place(const QSize& balloonSize, const QPoint& point, const QRect& workArea)
+{
+    const int width = balloonSize.width();
+    const int height = balloonSize.height();
+    Placement placement;
+
+    // The tip touches the point from outside, so the balloon never lies under the pointer's
+    // hot spot as it appears, even where a window manager ignores its transparency for input.
+    const int aboveTop = point.y() - height;
+    const int belowTop = point.y() + 1;
+    int top = aboveTop;
+    if (aboveTop >= workArea.top()) {
+        placement.edge = TailEdge::Bottom;
+    } else if (belowTop + height - 1 <= workArea.bottom()) {
+        placement.edge = TailEdge::Top;
+        top = belowTop;
+    } else {
+        const bool moreRoomAbove = point.y() - workArea.top() >= workArea.bottom() - point.y();
+        placement.edge = moreRoomAbove ? TailEdge::Bottom : TailEdge::Top;
+        top = keepInside(moreRoomAbove ? aboveTop : belowTop, height, workArea.top(), workArea.bottom());
+    }
+
+    const int rightwardLeft = point.x() - TipInset;
+    const int leftwardLeft = point.x() + TipInset - width + 1;
+    int left = rightwardLeft;
+    if (rightwardLeft + width - 1 <= workArea.right() && rightwardLeft >= workArea.left()) {
+        placement.corner = TailCorner::Left;
+    } else if (leftwardLeft >= workArea.left() && leftwardLeft + width - 1 <= workArea.right()) {
+        placement.corner = TailCorner::Right;
+        left = leftwardLeft;
+    } else {
+        const bool moreRoomRight = workArea.right() - point.x() >= point.x() - workArea.left();
+        placement.corner = moreRoomRight ? TailCorner::Left : TailCorner::Right;
+        left = keepInside(moreRoomRight ? rightwardLeft : leftwardLeft, width, workArea.left(), workArea.right());
+    }
+
+    placement.rect = QRect(left, top, width, height);
+    return placement;
+}
+
+QStringList BalloonHint::splitLines(const QString& text)
+{
+    QString breaks = text;
+    breaks.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    breaks.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QStringList lines = breaks.split(QLatin1Char('\n'));
+    while (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+bool BalloonHint::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::ToolTip:
+        if (auto* widget = qobject_cast<QWidget*>(watched); widget && widget != this)
+            return answerToolTip(widget, static_cast<QHelpEvent*>(event));
+        break;
+    case QEvent::Leave:
+    case QEvent::Hide:
+        if (watched == m_target)
+            hideBalloon();
+        break;
+    case QEvent::ToolTipChange:
+        if (watched == m_target)
+            rereadTarget();
+        break;
+    case QEvent::DynamicPropertyChange:
+        if (watched == m_target && static_cast<QDynamicPropertyChangeEvent*>(event)->propertyName() == "showHint")
+            rereadTarget();
+        break;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::NonClientAreaMouseButtonPress:
+    case QEvent::KeyPress:
+    case QEvent::Wheel:
+        if (m_target)
+            hideBalloon();
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// Always swallows the request, so that Qt never shows its own tip. Like Qt, a widget without
+// a tool tip leaves the request to its parent: the event is ignored and goes up the chain.
+bool BalloonHint::answerToolTip(QWidget* widget, QHelpEvent* event)
+{
+    const QString tip = widget->toolTip();
+    if (tip.isEmpty()) {
+        event->ignore();
+        return true;
+    }
+    event->accept();
+    if (!hintAllowed(widget)) {
+        hideBalloon();
+        return true;
+    }
+    // A pointer moving about the same widget keeps the balloon where it first appeared.
+    if (widget == m_target && tip == m_text && isVisible())
+        return true;
+    showBalloon(widget, tip, event->globalPos());
+    return true;
+}
+
+void BalloonHint::rereadTarget()
+{
+    const QString tip = m_target->toolTip();
+    if (tip.isEmpty() || !hintAllowed(m_target)) {
+        hideBalloon();
+        return;
+    }
+    if (tip != m_text)
+        showBalloon(m_target, tip, m_point);
+}
+
+void BalloonHint::layOutText()
+{
+    m_layouts.clear();
+    QTextOption option(Qt::AlignLeft);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    qreal y = 0;
+    qreal width = 0;
+    int count = 0;
+    for (const QString& line : std::as_const(m_lines)) {
+        auto layout = std::make_unique<QTextLayout>(line, font(), this);
+        layout->setTextOption(option);
+        layout->beginLayout();
+        for (QTextLine row = layout->createLine(); row.isValid(); row = layout->createLine()) {
+            row.setLineWidth(WrapWidth);
+            row.setPosition(QPointF(0, y));
+            y += row.height();
+            width = std::max(width, row.naturalTextWidth());
+            ++count;
+        }
+        layout->endLayout();
+        m_layouts.push_back(std::move(layout));
+    }
+    m_lineCount = count;
+    m_textSize = QSize(int(std::ceil(width)), int(std::ceil(y)));
+}
+
+void BalloonHint::placeAt(const QPoint& globalPos)
+{
+    m_point = globalPos;
+    const QSize size(std::max(MinimumWidth, m_textSize.width() + 2 * paddingX),
+                     m_textSize.height() + 2 * paddingY + TailHeight);
+    QScreen* screen = QGuiApplication::screenAt(globalPos);
+    if (!screen && m_target)
+        screen = m_target->screen();
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    m_placement = place(size, globalPos, screen ? screen->availableGeometry() : QRect(globalPos, size));
+    setGeometry(m_placement.rect);
+}
+
+QRectF BalloonHint::bodyRect() const
+{
+    const qreal top = m_placement.edge == TailEdge::Top ? TailHeight : 0;
+    return QRectF(0, top, width(), height() - TailHeight).adjusted(0.5, 0.5, -0.5, -0.5);
+}
+
+void BalloonHint::paintEvent(QPaintEvent*)
+{
+    const QRectF body = bodyRect();
+    const bool tailDown = m_placement.edge == TailEdge::Bottom;
+    const bool tailLeft = m_placement.corner == TailCorner::Left;
+
+    // The tip lies next to the point's pixel; one side of the tail stands upright over it.
+    const qreal tipX = tailLeft ? TipInset + 0.5 : width() - TipInset - 0.5;
+    const qreal tipY = tailDown ? height() - 0.5 : 0.5;
+    const qreal baseY = tailDown ? body.bottom() - 1 : body.top() + 1;
+    const qreal baseFar = tailLeft ? tipX + tailBase : tipX - tailBase;
+    QPainterPath tail;
+    tail.moveTo(tipX, tipY);
+    tail.lineTo(tipX, baseY);
+    tail.lineTo(baseFar, baseY);
+    tail.closeSubpath();
+
+    QPainterPath outline;
+    outline.addRoundedRect(body, cornerRadius, cornerRadius);
+    outline = outline.united(tail);
+
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(palette().color(QPalette::Shadow), 1));
+    painter.setBrush(palette().color(QPalette::ToolTipBase));
+    painter.drawPath(outline);
+
+    painter.setPen(palette().color(QPalette::ToolTipText));
+    const QPointF textOrigin(std::floor(body.left()) + paddingX, std::floor(body.top()) + paddingY);
+    for (const auto& layout : m_layouts)
+        layout->draw(&painter, textOrigin);
+}
+
+void BalloonHint::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange && m_target) {
+        layOutText();
+        placeAt(m_point);
+        update();
+    }
+    QWidget::changeEvent(event);
+}

@@ -1,0 +1,107 @@
+#pragma once
+
+#include <QPointer>
+#include <QStringList>
+#include <QTimer>
+#include <QWidget>
+#include <memory>
+#include <vector>
+
+class QHelpEvent;
+class QTextLayout;
+
+// The application's tool tips, shown as a speech balloon whose tail points at the mouse.
+// While it exists it answers every widget's tool tip request: a widget with a tool tip gets
+// the balloon unless its "showHint" property (TSlotButton's, or a dynamic one) is false, and
+// Qt's own tool tip never appears. Create one per application, e.g. as a child of the main
+// window.
+class BalloonHint : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // The edge the tail leaves from: Bottom when the balloon sits above the point.
+    enum class TailEdge
+    {
+        Bottom,
+        Top,
+    };
+    // The corner the tail sits near: Left when the balloon reaches out to the right.
+    enum class TailCorner
+    {
+        Left,
+        Right,
+    };
+    struct Placement
+    {
+        QRect rect; // the window, tail included, in global coordinates
+        TailEdge edge = TailEdge::Bottom;
+        TailCorner corner = TailCorner::Left;
+        bool operator==(const Placement&) const = default;
+    };
+
+    static constexpr int WrapWidth = 300;   // lines longer than this wrap
+    static constexpr int MinimumWidth = 55; // the narrowest balloon
+    static constexpr int TipInset = 10;     // the tail's tip from the balloon's near side
+    static constexpr int TailHeight = 12;   // from the body's edge to the tip
+    static constexpr int DefaultTimeout = 10000;
+
+    explicit BalloonHint(QWidget* parent = nullptr);
+    ~BalloonHint() override;
+
+    // The balloon answering the application's tool tips, or null when there is none.
+    static BalloonHint* current();
+
+    // The text shown, as the widget's tool tip has it; empty while hidden.
+    QString text() const { return m_text; }
+    // The text's lines, one per line break (CR, CR LF or LF), trailing empty lines dropped.
+    QStringList lines() const { return m_lines; }
+    // How many lines the balloon shows, wrapped lines counted.
+    int lineCount() const { return m_lineCount; }
+    // The widget whose tool tip is shown, or null while hidden.
+    QWidget* target() const { return m_target; }
+    // Where the balloon was placed when last shown.
+    Placement placement() const { return m_placement; }
+
+    // How long the balloon stays up without being hidden otherwise, in milliseconds.
+    int timeout() const { return m_timeout; }
+    // Sets the time-out for the balloons shown from now on.
+    void setTimeout(int milliseconds);
+
+    // Shows `text` for `target` with the tail at `globalPos`.
+    void showBalloon(QWidget* target, const QString& text, const QPoint& globalPos);
+    // Hides the balloon, if shown.
+    void hideBalloon();
+
+    // Where a balloon of `balloonSize` goes to point at `point`: above it (its lower edge on the
+    // point's upper side) with its left edge TipInset left of the point; below it where there is
+    // no room above in `workArea`, reaching out leftwards (right edge TipInset right of the
+    // point) where there is no room on the right; where neither side fits, on the roomier one,
+    // pushed back into the work area.
+    static Placement place(const QSize& balloonSize, const QPoint& point, const QRect& workArea);
+    // `text` split into the lines the balloon shows.
+    static QStringList splitLines(const QString& text);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    bool answerToolTip(QWidget* widget, QHelpEvent* event);
+    void rereadTarget();
+    void layOutText();
+    void placeAt(const QPoint& globalPos);
+    QRectF bodyRect() const;
+
+    QPointer<QWidget> m_target;
+    QString m_text;
+    QStringList m_lines;
+    std::vector<std::unique_ptr<QTextLayout>> m_layouts;
+    int m_lineCount = 0;
+    QSize m_textSize;
+    QPoint m_point;
+    Placement m_placement;
+    int m_timeout = DefaultTimeout;
+    QTimer m_hideTimer;
+};

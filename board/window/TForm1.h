@@ -1,0 +1,106 @@
+#pragma once
+
+#include "BoardModel.h"
+#include "ConnectionSettings.h"
+#include "OrderConnection.h"
+#include "OrderQuery.h"
+
+#include <QMessageBox>
+#include <QPixmap>
+#include <QPointer>
+#include <QWidget>
+#include <array>
+#include <exception>
+
+class AnalogClock;
+class BalloonHint;
+class BevelPanel;
+class PictureBox;
+class QLabel;
+class QTimer;
+class ShapeFrame;
+class TSlotButton;
+
+// The board's only window: the legend with its counters and clock on the left, the 120
+// slots in eight rows on the right. It owns every component, the connection and the query.
+class TForm1 : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr QSize DesignClientSize{1370, 513};
+
+    // Creates every component in the layout's order, opens the connection and runs
+    // FormCreate. Throws DatabaseError when the connection cannot be opened.
+    explicit TForm1(const ConnectionSettings& settings = {}, QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // The slot at this place in slot order (0..119).
+    TSlotButton* slotButton(int slotIndex) const { return m_slots[slotIndex]; }
+    const BoardModel& model() const { return m_model; }
+    QTimer* timer1() const { return Timer1; }
+    QTimer* timer2() const { return Timer2; }
+    AnalogClock* clock() const { return cxClock1; }
+    // The error box of the last failed refresh, while it is open.
+    QMessageBox* errorBox() const { return m_errorBox; }
+
+    // The rest (or hover) picture of a picture pair, as the legend's picture boxes hold it.
+    QPixmap pairPicture(SlotPicture pair, bool hover) const;
+
+public slots:
+    // Resets every slot whose order number is not 0.
+    void FormCreate();
+    // Starts one refresh of the board from the database; it ends, from the event loop,
+    // with the board repainted or the error box shown, and `refreshed`.
+    void Timer1Timer();
+    // Sets the clock to the current local time.
+    void Timer2Timer();
+
+signals:
+    // After every refresh tick, with whether it succeeded.
+    void refreshed(bool succeeded);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void createLegend();
+    void createSlotArea();
+    void alignPanel1();
+    void finishTick(std::exception_ptr error);
+    void showModel();
+    void showSlot(int slotIndex);
+    void reportTickError(const QString& message);
+    void closeErrorBox();
+
+    ShapeFrame* Shape1 = nullptr;
+    QLabel* Label1 = nullptr;
+    PictureBox* red = nullptr;
+    QLabel* lblQtAberto = nullptr;
+    QLabel* lblAberto = nullptr;
+    PictureBox* yellow = nullptr;
+    QLabel* lblQtAprovacao = nullptr;
+    QLabel* lblAprovacao = nullptr;
+    PictureBox* green = nullptr;
+    QLabel* lblQtAguardando = nullptr;
+    QLabel* lblRetirada = nullptr;
+    PictureBox* Grey = nullptr;
+    QLabel* lblQtLivre = nullptr;
+    QLabel* lblLivre = nullptr;
+    AnalogClock* cxClock1 = nullptr;
+    PictureBox* redP = nullptr;
+    PictureBox* yellowP = nullptr;
+    PictureBox* greenP = nullptr;
+    PictureBox* GreyP = nullptr;
+    BevelPanel* Panel1 = nullptr;
+    std::array<BevelPanel*, 8> m_rowPanels{};
+    std::array<TSlotButton*, BoardModel::SlotCount> m_slots{};
+    BalloonHint* RzBalloonHints1 = nullptr;
+    QTimer* Timer1 = nullptr;
+    QTimer* Timer2 = nullptr;
+
+    OrderConnection UniConnection1;
+    OrderQuery qryOS;
+    BoardModel m_model;
+    QPointer<QMessageBox> m_errorBox;
+};

@@ -1,0 +1,173 @@
+#include "TSlotButton.h"
+
+#include <QCoreApplication>
+#include <QEnterEvent>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+
+struct HotLook
+{
+    QColor upperFrom, upperTo, lowerFrom, lowerTo, frame;
+};
+
+const HotLook hoverLook{QColor(0xFF, 0xFD, 0xEB), QColor(0xFF, 0xEC, 0xAC), QColor(0xFF, 0xDA, 0x59),
+                        QColor(0xFF, 0xE9, 0xA4), QColor(0xDB, 0xCE, 0x99)};
+const HotLook pressedLook{QColor(0xF1, 0xAF, 0x76), QColor(0xF3, 0x90, 0x41), QColor(0xF1, 0x72, 0x0E),
+                          QColor(0xFD, 0x9F, 0x4C), QColor(0x7B, 0x66, 0x45)};
+
+constexpr qreal cornerRadius = 2.5;
+constexpr int captionSideMargin = 2;
+constexpr int captionBottomMargin = 1;
+
+QPainterPath rectPath(const QRectF& rect)
+{
+    QPainterPath path;
+    path.addRect(rect);
+    return path;
+}
+
+} // namespace
+
+TSlotButton::TSlotButton(QWidget* parent)
+    : QAbstractButton(parent)
+{
+    // A board slot is a speed button: the pointer uses it, the keyboard focus skips it.
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void TSlotButton::setHint(const QString& hint)
+{
+    if (hint == m_hint)
+        return;
+    m_hint = hint;
+    setToolTip(hint);
+    setAccessibleDescription(hint);
+}
+
+void TSlotButton::setShowHint(bool show)
+{
+    if (show == m_showHint)
+        return;
+    m_showHint = show;
+    // A balloon showing this button's hint re-reads its tool tip on this event.
+    QEvent changed(QEvent::ToolTipChange);
+    QCoreApplication::sendEvent(this, &changed);
+}
+
+void TSlotButton::setPicture(const QPixmap& picture)
+{
+    if (picture.cacheKey() == m_picture.cacheKey())
+        return;
+    m_picture = picture;
+    if (!isHot() || m_hotPicture.isNull())
+        update();
+}
+
+void TSlotButton::setHotPicture(const QPixmap& picture)
+{
+    if (picture.cacheKey() == m_hotPicture.cacheKey())
+        return;
+    const bool wasShown = isHot() && (!m_hotPicture.isNull() || !picture.isNull());
+    m_hotPicture = picture;
+    if (wasShown)
+        update();
+}
+
+void TSlotButton::setCaptionFont(const QString& family, int pointSize, bool bold, bool italic, bool underline,
+                                 bool strikeOut)
+{
+    QFont captionFont = font();
+    captionFont.setFamilies({family});
+    captionFont.setPointSize(pointSize);
+    captionFont.setBold(bold);
+    captionFont.setItalic(italic);
+    captionFont.setUnderline(underline);
+    captionFont.setStrikeOut(strikeOut);
+    if (captionFont == font())
+        return;
+    setFont(captionFont); // repaints through the FontChange event
+}
+
+QRect TSlotButton::pictureRect() const
+{
+    const QSize size = shownPicture().deviceIndependentSize().toSize();
+    const int left = (width() - size.width()) / 2;
+    const int top = PictureAreaTop + (PictureAreaHeight - size.height()) / 2;
+    return {QPoint(left, top), size};
+}
+
+QRect TSlotButton::captionRect() const
+{
+    const int top = PictureAreaTop + PictureAreaHeight;
+    return QRect(captionSideMargin, top, width() - 2 * captionSideMargin, height() - top - captionBottomMargin);
+}
+
+QSize TSlotButton::sizeHint() const
+{
+    return {64, 65};
+}
+
+void TSlotButton::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    if (isHot())
+        paintHotBackground(painter);
+
+    const QPixmap& picture = shownPicture();
+    if (!picture.isNull())
+        painter.drawPixmap(pictureRect().topLeft(), picture);
+
+    const QRect caption = captionRect();
+    const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, caption.width());
+    painter.setPen(palette().color(QPalette::WindowText));
+    // The line box may be taller than the caption area; the capitals of a plate still fit,
+    // so let the empty part of the box spill over instead of cutting the glyphs.
+    painter.drawText(caption, Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip, shown);
+}
+
+void TSlotButton::paintHotBackground(QPainter& painter) const
+{
+    const HotLook& look = isDown() ? pressedLook : hoverLook;
+    const int middle = height() / 2;
+
+    QPainterPath body;
+    body.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius, cornerRadius);
+
+    QLinearGradient upper(0, 0, 0, middle);
+    upper.setColorAt(0, look.upperFrom);
+    upper.setColorAt(1, look.upperTo);
+    QLinearGradient lower(0, middle, 0, height());
+    lower.setColorAt(0, look.lowerFrom);
+    lower.setColorAt(1, look.lowerTo);
+
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillPath(body.intersected(rectPath(QRectF(0, 0, width(), middle))), upper);
+    painter.fillPath(body.intersected(rectPath(QRectF(0, middle, width(), height() - middle))), lower);
+    painter.strokePath(body, QPen(look.frame, 1));
+    painter.restore();
+}
+
+void TSlotButton::enterEvent(QEnterEvent* event)
+{
+    setHovered(true);
+    QAbstractButton::enterEvent(event);
+}
+
+void TSlotButton::leaveEvent(QEvent* event)
+{
+    setHovered(false);
+    QAbstractButton::leaveEvent(event);
+}
+
+void TSlotButton::setHovered(bool hovered)
+{
+    if (hovered == m_hovered)
+        return;
+    m_hovered = hovered;
+    if (isEnabled())
+        update();
+}

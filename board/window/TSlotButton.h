@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QPixmap>
+#include <QString>
+
+// One slot of the yard board: a car picture above the plate, transparent at rest, with a
+// warm gradient while the pointer is over it and a darker one while it is pressed.
+// The hint is the button's tool tip; BalloonHint shows it only while showHint is true.
+class TSlotButton : public QAbstractButton
+{
+    Q_OBJECT
+    Q_PROPERTY(qint32 tag READ tag WRITE setTag)
+    Q_PROPERTY(QString hint READ hint WRITE setHint)
+    Q_PROPERTY(bool showHint READ showHint WRITE setShowHint)
+    Q_PROPERTY(QPixmap picture READ picture WRITE setPicture)
+    Q_PROPERTY(QPixmap hotPicture READ hotPicture WRITE setHotPicture)
+
+public:
+    // The picture area above the caption is as tall as the rest picture.
+    static constexpr int PictureAreaTop = 1;
+    static constexpr int PictureAreaHeight = 48;
+
+    explicit TSlotButton(QWidget* parent = nullptr);
+
+    // The number of the order the slot stands for; never shown.
+    qint32 tag() const { return m_tag; }
+    // Sets the order number; repaints nothing.
+    void setTag(qint32 tag) { m_tag = tag; }
+
+    // The order's details shown in the balloon, one line per CR; also the tool tip and the
+    // accessible description.
+    QString hint() const { return m_hint; }
+    // Sets the hint; does nothing when it is unchanged.
+    void setHint(const QString& hint);
+
+    // Whether the balloon shows the hint at all.
+    bool showHint() const { return m_showHint; }
+    // Sets whether the balloon shows the hint; does nothing when it is unchanged.
+    void setShowHint(bool show);
+
+    // The picture shown at rest.
+    QPixmap picture() const { return m_picture; }
+    // Sets the rest picture; repaints only when it is a different pixmap.
+    void setPicture(const QPixmap& picture);
+
+    // The picture shown while the pointer is over the button or it is pressed.
+    QPixmap hotPicture() const { return m_hotPicture; }
+    // Sets the hover picture; repaints only when it is a different pixmap.
+    void setHotPicture(const QPixmap& picture);
+
+    // Sets the caption's font; does nothing when the font already matches.
+    void setCaptionFont(const QString& family, int pointSize, bool bold, bool italic, bool underline, bool strikeOut);
+
+    // Where the current picture is drawn: its natural size in device-independent pixels,
+    // centred in the picture area.
+    QRect pictureRect() const;
+    // Where the caption is drawn, under the picture area.
+    QRect captionRect() const;
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    // Whether the button shows its hot look: pointer over it or pressed.
+    bool isHot() const { return isEnabled() && (m_hovered || isDown()); }
+    const QPixmap& shownPicture() const { return isHot() && !m_hotPicture.isNull() ? m_hotPicture : m_picture; }
+    void paintHotBackground(QPainter& painter) const;
+    void setHovered(bool hovered);
+
+    qint32 m_tag = 0;
+    QString m_hint;
+    bool m_showHint = false;
+    QPixmap m_picture;
+    QPixmap m_hotPicture;
+    bool m_hovered = false;
+};

@@ -1,0 +1,143 @@
+#!/usr/bin/env bash
+# End-to-end checks of the real program under Xvfb, with real input from xdotool.
+#   e2e.sh SCENARIO PROGRAM
+# Each scenario starts its own private database server and X server and stops both.
+set -euo pipefail
+
+scenario=$1
+program=$2
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+scripts=$(cd "$here/../../scripts" && pwd)
+work=$(mktemp -d "${TMPDIR:-/tmp}/sartelo-e2e.XXXXXX")
+db="$work/db"
+board_pid=""
+xvfb_pid=""
+
+cleanup() {
+    [ -n "$board_pid" ] && kill "$board_pid" 2>/dev/null || true
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+    "$scripts/db-server.sh" stop "$db" >/dev/null 2>&1 || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() { echo "FAIL: $scenario: $*" >&2; exit 1; }
+log() { echo "[$scenario] $*"; }
+
+start_x() {
+    Xvfb -displayfd 3 -screen 0 1400x600x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+    xvfb_pid=$!
+    for _ in $(seq 1 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+    [ -s "$work/display" ] || fail "Xvfb did not start"
+    export DISPLAY=":$(cat "$work/display")"
+}
+
+start_db() {
+    "$scripts/db-server.sh" start "$db" "e2e-$RANDOM-secret" >/dev/null
+    "$scripts/db-sql.sh" "$db" -e "CREATE DATABASE tolmara CHARACTER SET utf8mb4"
+    "$scripts/db-sql.sh" "$db" tolmara < "$here/../fixtures/schema.sql"
+    "$scripts/db-sql.sh" "$db" tolmara <<'SQL'
+INSERT INTO cadcliente VALUES (1, 'João da Silva'), (2, 'Conceição Souza');
+INSERT INTO cadmoeda VALUES (1, 'Real');
+INSERT INTO pedido (numped, sequencia, codcli, codmoeda, status, tipoos, tipopedido, placa, marca, modelo, vlliquido)
+VALUES (4001, 1, 1, 1, 'A', 'S', 'I', 'BRA2E19', 'Fiat', 'Strada', 1234.50),
+       (4002, 2, 2, 1, 'O', 'S', 'I', 'RIO4F23', 'Volkswagen', 'Gol', 350.00),
+       (4003, 3, 1, 1, 'R', 'S', 'I', 'ABC1D23', 'Chevrolet', 'Onix', 99.90);
+SQL
+}
+
+start_board() {
+    MARIADB_HOME="$db" "$program" >"$work/board.log" 2>&1 &
+    board_pid=$!
+}
+
+# Visible windows with this exact title.
+windows() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null || true; }
+count_windows() { windows "$1" | grep -c . || true; }
+
+wait_for() { # wait_for SECONDS COMMAND...: until the command succeeds
+    local deadline=$((SECONDS + $1)); shift
+    until "$@"; do
+        [ $SECONDS -ge $deadline ] && return 1
+        sleep 0.2
+    done
+}
+
+board_running() { kill -0 "$board_pid" 2>/dev/null; }
+board_exited() { ! board_running; }
+has_window() { [ "$(count_windows "$1")" -ge 1 ]; }
+no_window() { [ "$(count_windows "$1")" -eq 0 ]; }
+
+exit_code() {
+    local rc=0
+    wait "$board_pid" || rc=$?
+    board_pid=""
+    echo "$rc"
+}
+
+title=$(basename "$program"); title=${title%%.*}; title="${title:0:1}$(echo "${title:1}" | tr '[:upper:]' '[:lower:]')"
+
+start_x
+case "$scenario" in
+startup-fails)
+    # No server at all: one error box, no board, exit code 1 once the box is dismissed.
+    mkdir -p "$db"
+    printf '[client]\nport=1\n' > "$db/my.cnf"
+    start_board
+    wait_for 20 has_window "$title" || fail "no error box appeared"
+    sleep 1
+    [ "$(count_windows "$title")" -eq 1 ] || fail "expected one error box, saw $(count_windows "$title")"
+    no_window "Varvel Sistemas" || fail "the board was shown"
+    box=$(windows "$title" | head -n 1)
+    xdotool windowfocus --sync "$box"
+    xdotool key Return
+    wait_for 10 board_exited || fail "the program did not end after the box was dismissed"
+    rc=$(exit_code)
+    [ "$rc" -eq 1 ] || fail "exit code $rc, expected 1"
+    log "one error box, board never shown, exit code 1"
+    ;;
+close)
+    start_db
+    start_board
+    wait_for 20 has_window "Varvel Sistemas" || fail "the board did not appear"
+    sleep 6 # one refresh
+    no_window "$title" || fail "an error box is open: $(cat "$work/board.log")"
+    board=$(windows "Varvel Sistemas" | head -n 1)
+    python3 "$here/close-window.py" "$board"
+    wait_for 10 board_exited || fail "the program did not end after its window was closed"
+    rc=$(exit_code)
+    [ "$rc" -eq 0 ] || fail "exit code $rc, expected 0"
+    log "closed, exit code 0"
+    ;;
+outage)
+    start_db
+    start_board
+    wait_for 20 has_window "Varvel Sistemas" || fail "the board did not appear"
+    sleep 6
+    no_window "$title" || fail "an error box is open before the outage"
+    "$scripts/db-server.sh" kill "$db"
+    log "server stopped"
+    wait_for 12 has_window "$title" || fail "no error box during the outage"
+    # Three more ticks with the server down: still only one box.
+    for _ in 1 2 3; do
+        sleep 5
+        n=$(count_windows "$title")
+        [ "$n" -eq 1 ] || fail "expected one error box during the outage, saw $n"
+        board_running || fail "the program ended during the outage"
+    done
+    "$scripts/db-server.sh" restart "$db"
+    log "server back"
+    wait_for 12 no_window "$title" || fail "the error box did not close after the server came back"
+    board_running || fail "the program ended"
+    log "one box during the outage, closed by itself once the server was back"
+    board=$(windows "Varvel Sistemas" | head -n 1)
+    python3 "$here/close-window.py" "$board"
+    wait_for 10 board_exited || fail "the program did not end after its window was closed"
+    rc=$(exit_code)
+    [ "$rc" -eq 0 ] || fail "exit code $rc, expected 0"
+    ;;
+*)
+    fail "unknown scenario"
+    ;;
+esac
+echo "PASS: $scenario"

@@ -1,0 +1,466 @@
+#include "BalloonHint.h"
+#include "TSlotButton.h"
+
+#include <QApplication>
+#include <QHelpEvent>
+#include <QScreen>
+#include <QTest>
+#include <QToolTip>
+#include <functional>
+#include <memory>
+
+namespace {
+
+using Placement = BalloonHint::Placement;
+using TailEdge = BalloonHint::TailEdge;
+using TailCorner = BalloonHint::TailCorner;
+
+// A window with a slot that shows its hint, a plain widget with a tool tip, and a panel with
+// a tool tip holding a child without one.
+struct Yard
+{
+    QWidget window;
+    TSlotButton* slot;
+    QWidget* plain;
+    QWidget* panel;
+    QWidget* child;
+
+    Yard()
+        : slot(new TSlotButton(&window))
+        , plain(new QWidget(&window))
+        , panel(new QWidget(&window))
+        , child(new QWidget(panel))
+    {
+        window.resize(300, 200);
+        slot->setGeometry(10, 10, 64, 65);
+        slot->setHint(QStringLiteral("OS 1234\rABC-1D23"));
+        slot->setShowHint(true);
+        plain->setGeometry(100, 10, 60, 60);
+        plain->setToolTip(QStringLiteral("plain tip"));
+        panel->setGeometry(10, 100, 200, 80);
+        panel->setToolTip(QStringLiteral("panel tip"));
+        child->setGeometry(10, 10, 50, 50);
+    }
+
+    void show()
+    {
+        QCursor::setPos(window.screen()->geometry().bottomRight());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+    }
+};
+
+// Asks `widget` for its tool tip as Qt does once the pointer rests at `pos`.
+void requestToolTip(QWidget* widget, QPoint pos = {20, 50})
+{
+    QHelpEvent event(QEvent::ToolTip, pos, widget->mapToGlobal(pos));
+    QApplication::sendEvent(widget, &event);
+}
+
+// The same with the pointer anywhere on the screen, as a ToolTip event may claim.
+void requestToolTipAt(QWidget* widget, const QPoint& globalPos)
+{
+    QHelpEvent event(QEvent::ToolTip, widget->mapFromGlobal(globalPos), globalPos);
+    QApplication::sendEvent(widget, &event);
+}
+
+// The bands of rows holding text-coloured pixels, i.e. the lines of text drawn.
+int textBands(const QImage& image, const QColor& textColor)
+{
+    int bands = 0;
+    bool inBand = false;
+    for (int y = 0; y < image.height(); ++y) {
+        bool ink = false;
+        for (int x = 0; x < image.width() && !ink; ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            ink = pixel.alpha() == 255 && qAbs(pixel.lightness() - textColor.lightness()) < 60;
+        }
+        bands += ink && !inBand;
+        inBand = ink;
+    }
+    return bands;
+}
+
+} // namespace
+
+using YardAction = std::function<void(Yard&)>;
+Q_DECLARE_METATYPE(YardAction)
+Q_DECLARE_METATYPE(Placement)
+
+class TestBalloonHint : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void cleanup();
+
+    void place_data();
+    void place();
+    void splitLines_data();
+    void splitLines();
+    void answersToolTips_data();
+    void answersToolTips();
+    void placedAboveRightOfMouse();
+    void placedBelowNearScreenTop();
+    void showsOneLinePerBreak_data();
+    void showsOneLinePerBreak();
+    void narrowTextGetsMinimumWidth();
+    void rendersTailTowardsPoint_data();
+    void rendersTailTowardsPoint();
+    void staysWhilePointerMovesOverWidget();
+    void followsTextChange();
+    void movesToAnotherWidget();
+    void hides_data();
+    void hides();
+
+private:
+    std::unique_ptr<BalloonHint> m_balloon;
+};
+
+void TestBalloonHint::initTestCase()
+{
+    // One balloon for the whole run, as in the application: each test must leave it hidden.
+    m_balloon = std::make_unique<BalloonHint>();
+    QCOMPARE(BalloonHint::current(), m_balloon.get());
+}
+
+void TestBalloonHint::cleanupTestCase()
+{
+    m_balloon.reset();
+    QCOMPARE(BalloonHint::current(), nullptr);
+}
+
+void TestBalloonHint::cleanup()
+{
+    m_balloon->setTimeout(BalloonHint::DefaultTimeout);
+    QVERIFY(!QToolTip::isVisible());
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (const QWidget* window : windows)
+        QVERIFY2(!window->isVisible(), window->metaObject()->className());
+}
+
+void TestBalloonHint::place_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QPoint>("point");
+    QTest::addColumn<QRect>("workArea");
+    QTest::addColumn<Placement>("expected");
+
+    const QSize size(120, 60);
+    const QRect screen(0, 0, 800, 600);
+    QTest::newRow("middle: above, right") << size << QPoint(400, 300) << screen
+                                          << Placement{QRect(390, 240, 120, 60), TailEdge::Bottom, TailCorner::Left};
+    QTest::newRow("near the right edge: left")
+        << size << QPoint(750, 300) << screen
+        << Placement{QRect(641, 240, 120, 60), TailEdge::Bottom, TailCorner::Right};
+    QTest::newRow("right edge just fits") << size << QPoint(689, 300) << screen
+                                          << Placement{QRect(679, 240, 120, 60), TailEdge::Bottom, TailCorner::Left};
+    QTest::newRow("near the top: below") << size << QPoint(400, 30) << screen
+                                         << Placement{QRect(390, 31, 120, 60), TailEdge::Top, TailCorner::Left};
+    QTest::newRow("top just fits") << size << QPoint(400, 60) << screen
+                                   << Placement{QRect(390, 0, 120, 60), TailEdge::Bottom, TailCorner::Left};
+    QTest::newRow("top-right corner: below, left")
+        << size << QPoint(780, 5) << screen << Placement{QRect(671, 6, 120, 60), TailEdge::Top, TailCorner::Right};
+    QTest::newRow("bottom-left corner stays above, right")
+        << size << QPoint(10, 599) << screen << Placement{QRect(0, 539, 120, 60), TailEdge::Bottom, TailCorner::Left};
+    QTest::newRow("work area below a top panel") << size << QPoint(400, 80) << QRect(0, 40, 800, 560)
+                                                 << Placement{QRect(390, 81, 120, 60), TailEdge::Top, TailCorner::Left};
+    QTest::newRow("second screen to the right")
+        << size << QPoint(1000, 300) << QRect(800, 0, 1024, 768)
+        << Placement{QRect(990, 240, 120, 60), TailEdge::Bottom, TailCorner::Left};
+    QTest::newRow("too tall for either side: roomier side, kept on screen")
+        << QSize(120, 400) << QPoint(400, 320) << screen
+        << Placement{QRect(390, 0, 120, 400), TailEdge::Bottom, TailCorner::Left};
+}
+
+void TestBalloonHint::place()
+{
+    QFETCH(QSize, size);
+    QFETCH(QPoint, point);
+    QFETCH(QRect, workArea);
+    QFETCH(Placement, expected);
+
+    const Placement actual = BalloonHint::place(size, point, workArea);
+    QCOMPARE(actual.rect, expected.rect);
+    QCOMPARE(actual.edge, expected.edge);
+    QCOMPARE(actual.corner, expected.corner);
+    QVERIFY(workArea.contains(actual.rect));
+}
+
+void TestBalloonHint::splitLines_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("lines");
+
+    QTest::newRow("CR separates lines") << QStringLiteral("a\rb\rc") << QStringList{"a", "b", "c"};
+    QTest::newRow("CR LF is one break") << QStringLiteral("a\r\nb") << QStringList{"a", "b"};
+    QTest::newRow("lone LF breaks too") << QStringLiteral("a\nb") << QStringList{"a", "b"};
+    QTest::newRow("blank line kept") << QStringLiteral("a\r\rb") << QStringList{"a", "", "b"};
+    QTest::newRow("trailing breaks dropped") << QStringLiteral("a\rb\r\r") << QStringList{"a", "b"};
+    QTest::newRow("one line") << QStringLiteral("a b") << QStringList{"a b"};
+}
+
+void TestBalloonHint::splitLines()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, lines);
+    QCOMPARE(BalloonHint::splitLines(text), lines);
+}
+
+void TestBalloonHint::answersToolTips_data()
+{
+    QTest::addColumn<YardAction>("prepare");
+    QTest::addColumn<QString>("asked");
+    QTest::addColumn<QString>("balloonText");
+
+    const YardAction nothing = [](Yard&) {
+    };
+    QTest::newRow("slot showing its hint") << nothing << "slot"
+                                           << "OS 1234\rABC-1D23";
+    QTest::newRow("plain widget with a tool tip") << nothing << "plain"
+                                                  << "plain tip";
+    QTest::newRow("child without one: its parent's") << nothing << "child"
+                                                     << "panel tip";
+    QTest::newRow("slot not showing its hint") << YardAction([](Yard& y) { y.slot->setShowHint(false); }) << "slot"
+                                               << "";
+    QTest::newRow("slot with an empty hint") << YardAction([](Yard& y) { y.slot->setHint({}); }) << "slot"
+                                             << "";
+    QTest::newRow("plain widget with showHint false")
+        << YardAction([](Yard& y) { y.plain->setProperty("showHint", false); }) << "plain"
+        << "";
+    QTest::newRow("child of a parent with showHint false")
+        << YardAction([](Yard& y) { y.panel->setProperty("showHint", false); }) << "child"
+        << "";
+    QTest::newRow("no tool tip up to the window") << YardAction([](Yard& y) { y.panel->setToolTip({}); }) << "child"
+                                                  << "";
+}
+
+void TestBalloonHint::answersToolTips()
+{
+    QFETCH(YardAction, prepare);
+    QFETCH(QString, asked);
+    QFETCH(QString, balloonText);
+
+    Yard yard;
+    yard.show();
+    prepare(yard);
+    const QMap<QString, QWidget*> widgets{{"slot", yard.slot}, {"plain", yard.plain}, {"child", yard.child}};
+    requestToolTip(widgets[asked], QPoint(5, 5));
+
+    QVERIFY(!QToolTip::isVisible());
+    QCOMPARE(m_balloon->isVisible(), !balloonText.isEmpty());
+    QCOMPARE(m_balloon->text(), balloonText);
+    m_balloon->hideBalloon();
+}
+
+void TestBalloonHint::placedAboveRightOfMouse()
+{
+    Yard yard;
+    yard.show();
+    const QPoint point = yard.window.screen()->availableGeometry().center();
+    requestToolTipAt(yard.slot, point);
+
+    QVERIFY(m_balloon->isVisible());
+    const QRect geometry = m_balloon->geometry();
+    QCOMPARE(geometry.left(), point.x() - BalloonHint::TipInset);
+    QCOMPARE(geometry.bottom(), point.y() - 1);
+    QCOMPARE(m_balloon->placement().edge, TailEdge::Bottom);
+    QCOMPARE(m_balloon->placement().corner, TailCorner::Left);
+    QCOMPARE(m_balloon->target(), yard.slot);
+}
+
+void TestBalloonHint::placedBelowNearScreenTop()
+{
+    Yard yard;
+    yard.show();
+    const QRect screen = yard.window.screen()->availableGeometry();
+    const QPoint point(screen.right() - 20, screen.top() + 5);
+    requestToolTipAt(yard.slot, point);
+
+    QVERIFY(m_balloon->isVisible());
+    const QRect geometry = m_balloon->geometry();
+    QCOMPARE(geometry.right(), point.x() + BalloonHint::TipInset);
+    QCOMPARE(geometry.top(), point.y() + 1);
+    QCOMPARE(m_balloon->placement().edge, TailEdge::Top);
+    QCOMPARE(m_balloon->placement().corner, TailCorner::Right);
+}
+
+void TestBalloonHint::showsOneLinePerBreak_data()
+{
+    QTest::addColumn<QString>("hint");
+    QTest::addColumn<int>("lines");
+
+    QTest::newRow("six CR lines") << QStringLiteral("OS 1234\rABC-1D23\rFIAT UNO\rJOAO SILVA\rTROCA DE OLEO\rABERTA")
+                                  << 6;
+    QTest::newRow("six CR-terminated lines") << QStringLiteral("ONE\rTWO\rTHREE\rFOUR\rFIVE\rSIX\r") << 6;
+    QTest::newRow("CR LF") << QStringLiteral("ONE\r\nTWO") << 2;
+    QTest::newRow("lone LF") << QStringLiteral("ONE\nTWO") << 2;
+    QTest::newRow("a long line wraps")
+        << QStringLiteral("OS 1234\rHIDE THE BALLOON WHEN THE POINTER LEAVES THE WIDGET THAT ASKED FOR IT") << 3;
+}
+
+void TestBalloonHint::showsOneLinePerBreak()
+{
+    QFETCH(QString, hint);
+    QFETCH(int, lines);
+
+    Yard yard;
+    yard.slot->setHint(hint);
+    yard.show();
+    requestToolTipAt(yard.slot, yard.window.screen()->availableGeometry().center());
+
+    QVERIFY(m_balloon->isVisible());
+    QCOMPARE(m_balloon->lineCount(), lines);
+    const QImage shot = m_balloon->grab().toImage();
+    QCOMPARE(textBands(shot, m_balloon->palette().color(QPalette::ToolTipText)), lines);
+    QVERIFY(m_balloon->width() <= BalloonHint::WrapWidth + 40);
+    m_balloon->hideBalloon();
+}
+
+void TestBalloonHint::narrowTextGetsMinimumWidth()
+{
+    Yard yard;
+    yard.slot->setHint(QStringLiteral("i"));
+    yard.show();
+    requestToolTip(yard.slot);
+    QCOMPARE(m_balloon->width(), BalloonHint::MinimumWidth);
+    m_balloon->hideBalloon();
+}
+
+void TestBalloonHint::rendersTailTowardsPoint_data()
+{
+    QTest::addColumn<QPoint>("fromCorner"); // the point, from the screen's nearest corner
+    QTest::addColumn<Qt::Corner>("corner");
+    QTest::addColumn<TailEdge>("edge");
+    QTest::addColumn<TailCorner>("tailCorner");
+
+    QTest::newRow("above, right") << QPoint(100, 300) << Qt::BottomLeftCorner << TailEdge::Bottom << TailCorner::Left;
+    QTest::newRow("above, left") << QPoint(20, 300) << Qt::BottomRightCorner << TailEdge::Bottom << TailCorner::Right;
+    QTest::newRow("below, right") << QPoint(100, 10) << Qt::TopLeftCorner << TailEdge::Top << TailCorner::Left;
+    QTest::newRow("below, left") << QPoint(20, 10) << Qt::TopRightCorner << TailEdge::Top << TailCorner::Right;
+}
+
+void TestBalloonHint::rendersTailTowardsPoint()
+{
+    QFETCH(QPoint, fromCorner);
+    QFETCH(Qt::Corner, corner);
+    QFETCH(TailEdge, edge);
+    QFETCH(TailCorner, tailCorner);
+
+    Yard yard;
+    yard.show();
+    const QRect screen = yard.window.screen()->availableGeometry();
+    const bool right = corner == Qt::TopRightCorner || corner == Qt::BottomRightCorner;
+    const bool bottom = corner == Qt::BottomLeftCorner || corner == Qt::BottomRightCorner;
+    const QPoint point(right ? screen.right() - fromCorner.x() : screen.left() + fromCorner.x(),
+                       bottom ? screen.bottom() - fromCorner.y() : screen.top() + fromCorner.y());
+    requestToolTipAt(yard.slot, point);
+    QCOMPARE(m_balloon->placement().edge, edge);
+    QCOMPARE(m_balloon->placement().corner, tailCorner);
+
+    const QImage shot = m_balloon->grab().toImage();
+    const QPoint tip = m_balloon->mapFromGlobal(point) + QPoint(0, edge == TailEdge::Bottom ? -1 : 1);
+    const QPoint mirrored(shot.width() - 1 - tip.x(), tip.y());
+    QVERIFY2(shot.pixelColor(tip).alpha() > 0, "no tail at the point");
+    QCOMPARE(shot.pixelColor(mirrored).alpha(), 0);
+
+    // The body: filled with the tool tip colour, framed in the shadow colour.
+    const int middle = edge == TailEdge::Bottom
+                           ? (shot.height() - BalloonHint::TailHeight) / 2
+                           : BalloonHint::TailHeight + (shot.height() - BalloonHint::TailHeight) / 2;
+    const QPalette palette = m_balloon->palette();
+    QCOMPARE(shot.pixelColor(0, middle).rgb(), palette.color(QPalette::Shadow).rgb());
+    QCOMPARE(shot.pixelColor(shot.width() - 1, middle).rgb(), palette.color(QPalette::Shadow).rgb());
+    QCOMPARE(shot.pixelColor(2, middle).rgb(), palette.color(QPalette::ToolTipBase).rgb());
+    m_balloon->hideBalloon();
+}
+
+void TestBalloonHint::staysWhilePointerMovesOverWidget()
+{
+    Yard yard;
+    yard.show();
+    const QPoint first(20, 50);
+    QTest::mouseMove(yard.slot, first);
+    requestToolTip(yard.slot, first);
+    const QRect shown = m_balloon->geometry();
+
+    // Sideways and down, away from the balloon above the point.
+    const QPoint second(40, 60);
+    QTest::mouseMove(yard.slot, second);
+    QVERIFY(yard.slot->underMouse());
+    requestToolTip(yard.slot, second);
+
+    QVERIFY(m_balloon->isVisible());
+    QCOMPARE(m_balloon->geometry(), shown);
+    m_balloon->hideBalloon();
+}
+
+void TestBalloonHint::followsTextChange()
+{
+    Yard yard;
+    yard.show();
+    requestToolTip(yard.slot);
+    const QRect shown = m_balloon->geometry();
+
+    yard.slot->setHint(QStringLiteral("OS 1234\rABC-1D23\rPRONTO"));
+
+    QVERIFY(m_balloon->isVisible());
+    QCOMPARE(m_balloon->text(), QStringLiteral("OS 1234\rABC-1D23\rPRONTO"));
+    QCOMPARE(m_balloon->lineCount(), 3);
+    QVERIFY(m_balloon->height() > shown.height());
+    QCOMPARE(m_balloon->geometry().bottomLeft(), shown.bottomLeft());
+    m_balloon->hideBalloon();
+}
+
+void TestBalloonHint::movesToAnotherWidget()
+{
+    Yard yard;
+    yard.show();
+    requestToolTip(yard.slot);
+    requestToolTip(yard.plain);
+    QVERIFY(m_balloon->isVisible());
+    QCOMPARE(m_balloon->target(), yard.plain);
+    QCOMPARE(m_balloon->text(), QStringLiteral("plain tip"));
+    m_balloon->hideBalloon();
+}
+
+void TestBalloonHint::hides_data()
+{
+    QTest::addColumn<YardAction>("action");
+
+    QTest::newRow("pointer leaves") << YardAction([](Yard& y) { QTest::mouseMove(&y.window, QPoint(250, 150)); });
+    QTest::newRow("mouse press") << YardAction([](Yard& y) { QTest::mousePress(y.slot, Qt::LeftButton); });
+    QTest::newRow("key press") << YardAction([](Yard& y) { QTest::keyClick(&y.window, Qt::Key_A); });
+    QTest::newRow("widget hidden") << YardAction([](Yard& y) { y.slot->hide(); });
+    QTest::newRow("window hidden") << YardAction([](Yard& y) { y.window.hide(); });
+    QTest::newRow("widget destroyed") << YardAction([](Yard& y) { delete y.slot; });
+    QTest::newRow("hint cleared") << YardAction([](Yard& y) { y.slot->setHint({}); });
+    QTest::newRow("showHint turned off") << YardAction([](Yard& y) { y.slot->setShowHint(false); });
+    QTest::newRow("time-out") << YardAction([](Yard& y) {
+        BalloonHint::current()->setTimeout(0);
+        requestToolTip(y.plain); // shown again, now with the short time-out
+        QCoreApplication::processEvents();
+    });
+}
+
+void TestBalloonHint::hides()
+{
+    QFETCH(YardAction, action);
+
+    Yard yard;
+    yard.show();
+    QTest::mouseMove(yard.slot, QPoint(20, 50));
+    requestToolTip(yard.slot, QPoint(20, 50));
+    QVERIFY(m_balloon->isVisible());
+
+    action(yard);
+
+    QVERIFY(!m_balloon->isVisible());
+    QCOMPARE(m_balloon->target(), nullptr);
+    QTest::mouseRelease(&yard.window, Qt::LeftButton, {}, QPoint(250, 150));
+}
+
+QTEST_MAIN(TestBalloonHint)
+#include "tst_balloonhint.moc"

@@ -1,0 +1,482 @@
+#include "AnalogClock.h"
+#include "ApplicationTitle.h"
+#include "BalloonHint.h"
+#include "DatabaseError.h"
+#include "NumberPatterns.h"
+#include "PictureBox.h"
+#include "TForm1.h"
+#include "TSlotButton.h"
+#include "TahomaFont.h"
+#include "TestDatabase.h"
+
+#include <QApplication>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QMessageBox>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <map>
+#include <memory>
+
+namespace {
+
+QString label(const TForm1& form, const char* name)
+{
+    const auto* l = form.findChild<QLabel*>(QLatin1String(name));
+    return l ? l->text() : QStringLiteral("<missing %1>").arg(QLatin1String(name));
+}
+
+// The most frequent opaque colour of the slot's picture as it is drawn on the board.
+QColor dominantPictureColour(TSlotButton* slot)
+{
+    // Grab the slot as its row panel draws it, the panel's white showing through.
+    const QImage image = slot->parentWidget()->grab(slot->geometry()).toImage();
+    const qreal ratio = image.devicePixelRatio();
+    const QRect area = slot->pictureRect();
+    std::map<QRgb, int> counts;
+    for (int y = int(area.top() * ratio); y < int(area.bottom() * ratio); ++y) {
+        for (int x = int(area.left() * ratio); x < int(area.right() * ratio); ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            if (qAlpha(pixel) == 255 && pixel != qRgb(255, 255, 255))
+                ++counts[pixel];
+        }
+    }
+    if (qEnvironmentVariableIsSet("DUMP_SLOT"))
+        image.save(QStringLiteral("/tmp/slot-%1.png").arg(slot->objectName()));
+    QRgb best = 0;
+    int bestCount = 0;
+    for (const auto& [pixel, count] : counts) {
+        if (count > bestCount) {
+            best = pixel;
+            bestCount = count;
+        }
+    }
+    return QColor(best);
+}
+
+bool near(const QColor& a, const QColor& b, int tolerance = 12)
+{
+    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
+           std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+void insertOrder(TestDatabase& db, qint64 numped, int sequencia, const char* status, const char* placa)
+{
+    db.exec(QStringLiteral("INSERT INTO pedido (numped, sequencia, codcli, codmoeda, status, tipoos, tipopedido, "
+                           "placa, marca, modelo, vlliquido) VALUES (%1, %2, 1, 1, '%3', 'S', 'I', %4, "
+                           "'Toyota', 'Corolla XEi', 1234.5)")
+                .arg(numped)
+                .arg(sequencia)
+                .arg(QLatin1String(status), placa ? QStringLiteral("'%1'").arg(QLatin1String(placa)) : "NULL"));
+}
+
+} // namespace
+
+class TestForm1 : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void applicationTitle_data();
+    void applicationTitle();
+    void componentsAndLayout();
+    void slotsInSlotOrder();
+    void firstLook();
+    void timers();
+    void refreshShowsTheYard();
+    void unchangedYardRepaintsNoSlot();
+    void hoverSwapsPictureAndShowsBalloon();
+    void clockFollowsTimer2();
+    void failedTickShowsOneBoxAndRecovers();
+    void lostConnectionIsReopened();
+    void unreachableServerFailsCreation();
+
+private:
+    // Runs one refresh tick to its end.
+    void tick();
+
+    std::unique_ptr<TestDatabase> m_db;
+    std::unique_ptr<TForm1> m_form;
+};
+
+void TestForm1::tick()
+{
+    QSignalSpy refreshed(m_form.get(), &TForm1::refreshed);
+    m_form->Timer1Timer();
+    QVERIFY(!m_form->timer1()->isActive() || !refreshed.isEmpty());
+    if (refreshed.isEmpty())
+        QVERIFY(refreshed.wait(30000));
+    QVERIFY(m_form->timer1()->isActive());
+}
+
+void TestForm1::initTestCase()
+{
+    if (!TestDatabase::available())
+        QFAIL("no test server: run the tests through scripts/test.sh");
+    ensureTahoma();
+    m_db = std::make_unique<TestDatabase>();
+    m_db->createOrderDatabase();
+}
+
+void TestForm1::init()
+{
+    m_db->exec(QStringLiteral("USE tolmara"));
+    m_db->execAll({QStringLiteral("DROP TABLE IF EXISTS pedido_away")});
+    m_db->clearOrders();
+    m_db->execAll({QStringLiteral("INSERT INTO cadcliente VALUES (1, 'João da Silva')"),
+                   QStringLiteral("INSERT INTO cadmoeda VALUES (1, 'Real')")});
+    m_form = std::make_unique<TForm1>(TestDatabase::boardSettings());
+    m_form->resize(TForm1::DesignClientSize);
+}
+
+void TestForm1::cleanup()
+{
+    m_form.reset();
+    // No window may be left behind: not the board, not a box, not a balloon.
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        QVERIFY2(!widget->isVisible(), qPrintable(widget->objectName()));
+}
+
+void TestForm1::applicationTitle_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("title");
+    QTest::addRow("plain name") << "/opt/board/Sartelo"
+                                << "Sartelo";
+    QTest::addRow("everything from the first full stop goes") << "C:/Board/SARTELO.EXE"
+                                                              << "Sartelo";
+    QTest::addRow("two full stops, first letter as it is") << "/usr/bin/sartelo.v2.bin" << "sartelo";
+    QTest::addRow("first letter kept as it is") << "/x/yARD"
+                                                << "yard";
+}
+
+void TestForm1::applicationTitle()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, title);
+    QCOMPARE(applicationTitleFor(path), title);
+}
+
+void TestForm1::componentsAndLayout()
+{
+    TForm1& form = *m_form;
+    QCOMPARE(form.objectName(), QStringLiteral("Form1"));
+    QCOMPARE(form.windowTitle(), QStringLiteral("Varvel Sistemas"));
+    QCOMPARE(form.font().family(), QStringLiteral("Tahoma"));
+    QCOMPARE(form.font().pointSize(), 8);
+
+    struct Expected
+    {
+        const char* name;
+        QRect geometry;
+        const char* text;
+    };
+    const Expected expected[] = {
+        {"Shape1", {2, 3, 268, 146}, nullptr},
+        {"Label1", {8, 8, 131, 13}, "VISÃO GERAL DO PÁTIO"},
+        {"red", {3, 28, 35, 35}, nullptr},
+        {"lblQtAberto", {39, 39, 21, 13}, "000"},
+        {"lblAberto", {63, 39, 57, 13}, "EM ABERTO"},
+        {"yellow", {3, 58, 35, 35}, nullptr},
+        {"lblQtAprovacao", {39, 69, 21, 13}, "000"},
+        {"lblAprovacao", {63, 69, 199, 13}, "AGUARDANDO APROVAÇÃO DO CLIENTE"},
+        {"green", {3, 88, 35, 35}, nullptr},
+        {"lblQtAguardando", {39, 97, 21, 13}, "000"},
+        {"lblRetirada", {63, 97, 125, 13}, "AGUARDANDO RETIRADA"},
+        {"Grey", {3, 116, 35, 35}, nullptr},
+        {"lblQtLivre", {39, 126, 21, 13}, "000"},
+        {"lblLivre", {63, 126, 28, 13}, "LIVRE"},
+        {"cxClock1", {272, 8, 130, 130}, nullptr},
+        {"Panel1", {1370 - 962, 0, 962, 513}, nullptr},
+    };
+    QStringList created;
+    for (QObject* child : form.children()) {
+        if (child->isWidgetType())
+            created << child->objectName();
+    }
+    int lastIndex = -1;
+    for (const Expected& e : expected) {
+        auto* widget = form.findChild<QWidget*>(QLatin1String(e.name), Qt::FindDirectChildrenOnly);
+        QVERIFY2(widget, e.name);
+        QCOMPARE(widget->geometry(), e.geometry);
+        if (e.text)
+            QCOMPARE(qobject_cast<QLabel*>(widget)->text(), QString::fromUtf8(e.text));
+        // Created in the layout's order.
+        const int index = int(created.indexOf(QLatin1String(e.name)));
+        QVERIFY2(index > lastIndex, e.name);
+        lastIndex = index;
+    }
+    for (const char* name : {"lblQtAberto", "lblQtAprovacao", "lblQtAguardando", "lblQtLivre", "Label1"})
+        QVERIFY(form.findChild<QLabel*>(QLatin1String(name))->font().bold());
+    QVERIFY(form.findChild<QLabel*>(QStringLiteral("lblQtLivre"))->alignment() & Qt::AlignRight);
+    for (const char* name : {"redP", "yellowP", "greenP", "GreyP"}) {
+        auto* holder = form.findChild<PictureBox*>(QLatin1String(name));
+        QVERIFY2(holder && holder->isHidden(), name);
+        QCOMPARE(holder->pixmap().deviceIndependentSize(), QSizeF(32, 32));
+    }
+    QCOMPARE(form.findChild<PictureBox*>(QStringLiteral("red"))->pixmap().deviceIndependentSize(), QSizeF(48, 48));
+
+    // Panel1 stays on the right edge when the window grows.
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.resize(1600, 700);
+    QTRY_COMPARE(form.size(), QSize(1600, 700));
+    QCOMPARE(form.findChild<QWidget*>(QStringLiteral("Panel1"))->geometry(), QRect(1600 - 962, 0, 962, 700));
+
+    form.hide();
+    const char* rows[] = {"Panel2", "Panel3", "Panel6", "Panel7", "Panel8", "Panel9", "Panel11", "Panel10"};
+    for (int r = 0; r < 8; ++r) {
+        auto* panel = form.findChild<QWidget*>(QLatin1String(rows[r]));
+        QVERIFY2(panel, rows[r]);
+        QCOMPARE(panel->geometry(), QRect(1, 1 + 67 * r, 960, 67));
+    }
+}
+
+void TestForm1::slotsInSlotOrder()
+{
+    TForm1& form = *m_form;
+    const char* rows[] = {"Panel2", "Panel3", "Panel6", "Panel7", "Panel8", "Panel9", "Panel11", "Panel10"};
+    for (int i = 0; i < 120; ++i) {
+        TSlotButton* slot = form.slotButton(i);
+        const int row = SlotTable::row(i);
+        const int column = SlotTable::column(i);
+        const int number = SlotTable::designNumber(i);
+        QCOMPARE(slot->objectName(), QStringLiteral("Slot%1").arg(number, 3, 10, QLatin1Char('0')));
+        QCOMPARE(slot->parentWidget()->objectName(), QLatin1String(rows[row - 1]));
+        const bool wide = (row == 2 && column == 15) || (row == 3 && column == 6);
+        QCOMPARE(slot->size(), QSize(wide ? 66 : 64, 65));
+        int left = 1;
+        for (int c = 1; c < column; ++c)
+            left += (row == 2 && c == 15) || (row == 3 && c == 6) ? 66 : 64;
+        QCOMPARE(slot->pos(), QPoint(left, 1));
+    }
+    // Slots are created in slot order, row by row.
+    QList<TSlotButton*> created = form.findChildren<TSlotButton*>();
+    QCOMPARE(created.size(), 120);
+    for (int i = 0; i < 120; ++i)
+        QCOMPARE(created[i], form.slotButton(i));
+}
+
+void TestForm1::firstLook()
+{
+    TForm1& form = *m_form;
+    const QPixmap grey = form.pairPicture(SlotPicture::Grey, false);
+    const QPixmap greyHover = form.pairPicture(SlotPicture::Grey, true);
+    TSlotButton* topLeft = nullptr;
+    TSlotButton* bottomRight = nullptr;
+    for (int i = 0; i < 120; ++i) {
+        TSlotButton* slot = form.slotButton(i);
+        QCOMPARE(slot->text(), QStringLiteral("%1").arg(SlotTable::designNumber(i), 3, 10, QLatin1Char('0')));
+        QCOMPARE(slot->picture().cacheKey(), grey.cacheKey());
+        QCOMPARE(slot->hotPicture().cacheKey(), greyHover.cacheKey());
+        QVERIFY(slot->hint().isEmpty());
+        QVERIFY(!slot->showHint());
+        QCOMPARE(slot->font().pointSize(), 8);
+        QVERIFY(!slot->font().bold());
+        const QPoint at = slot->mapTo(&form, QPoint());
+        if (!topLeft || at.y() < topLeft->mapTo(&form, QPoint()).y() ||
+            (at.y() == topLeft->mapTo(&form, QPoint()).y() && at.x() < topLeft->mapTo(&form, QPoint()).x()))
+            topLeft = slot;
+        if (!bottomRight || at.y() > bottomRight->mapTo(&form, QPoint()).y() ||
+            (at.y() == bottomRight->mapTo(&form, QPoint()).y() && at.x() > bottomRight->mapTo(&form, QPoint()).x()))
+            bottomRight = slot;
+        QVERIFY(near(dominantPictureColour(slot), QColor(0x80, 0x80, 0x80)));
+    }
+    QCOMPARE(topLeft->text(), QStringLiteral("001"));
+    QCOMPARE(bottomRight->text(), QStringLiteral("120"));
+    for (const char* counter : {"lblQtAberto", "lblQtAprovacao", "lblQtAguardando", "lblQtLivre"})
+        QCOMPARE(label(form, counter), QStringLiteral("000"));
+}
+
+void TestForm1::timers()
+{
+    QCOMPARE(m_form->timer1()->interval(), 5000);
+    QCOMPARE(m_form->timer2()->interval(), 1000);
+    QVERIFY(m_form->timer1()->isActive());
+    QVERIFY(m_form->timer2()->isActive());
+}
+
+void TestForm1::refreshShowsTheYard()
+{
+    insertOrder(*m_db, 4001, 1, "A", "BRA2E19");
+    insertOrder(*m_db, 4002, 2, "O", "RIO4F23");
+    insertOrder(*m_db, 4003, 3, "R", nullptr);
+    insertOrder(*m_db, 4004, 4, "X", "XYZ9A99");
+    QSignalSpy refreshed(m_form.get(), &TForm1::refreshed);
+    tick();
+    QCOMPARE(refreshed.size(), 1);
+    QCOMPARE(refreshed[0][0].toBool(), true);
+    QVERIFY(m_form->timer1()->isActive());
+
+    struct Expected
+    {
+        QString caption;
+        SlotPicture pair;
+        QColor colour;
+    };
+    const Expected expected[] = {
+        {"BRA2E19", SlotPicture::Red, QColor(0x80, 0x00, 0x80)},
+        {"RIO4F23", SlotPicture::Yellow, QColor(0x00, 0x00, 0x80)},
+        {"SEM PLACA", SlotPicture::Green, QColor(0x00, 0x80, 0x00)},
+        {"XYZ9A99", SlotPicture::Grey, QColor(0x80, 0x80, 0x80)},
+    };
+    for (int i = 0; i < 4; ++i) {
+        TSlotButton* slot = m_form->slotButton(i);
+        QCOMPARE(slot->tag(), 4001 + i);
+        QCOMPARE(slot->text(), expected[i].caption);
+        QCOMPARE(slot->picture().cacheKey(), m_form->pairPicture(expected[i].pair, false).cacheKey());
+        QCOMPARE(slot->hotPicture().cacheKey(), m_form->pairPicture(expected[i].pair, true).cacheKey());
+        QVERIFY(slot->showHint());
+        QVERIFY2(near(dominantPictureColour(slot), expected[i].colour), qPrintable(expected[i].caption));
+    }
+    QCOMPARE(m_form->slotButton(0)->hint(),
+             QStringLiteral("Nº OS: 4001\rJoão da Silva\rToyota\rCorolla XEi\rVALOR ATÉ O MOMENTO\rR$ ") +
+                 NumberPatterns::amount(1234.5));
+    QCOMPARE(m_form->slotButton(0)->toolTip(), m_form->slotButton(0)->hint());
+    QCOMPARE(m_form->slotButton(4)->tag(), 0);
+    QVERIFY(m_form->slotButton(4)->hint().isEmpty());
+    QCOMPARE(label(*m_form, "lblQtAberto"), QStringLiteral("01"));
+    QCOMPARE(label(*m_form, "lblQtAprovacao"), QStringLiteral("01"));
+    QCOMPARE(label(*m_form, "lblQtAguardando"), QStringLiteral("01"));
+    QCOMPARE(label(*m_form, "lblQtLivre"), QStringLiteral("102"));
+}
+
+void TestForm1::unchangedYardRepaintsNoSlot()
+{
+    insertOrder(*m_db, 4001, 1, "A", "BRA2E19");
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    tick();
+    QCoreApplication::processEvents();
+
+    struct PaintCounter : QObject
+    {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint)
+                ++paints;
+            return false;
+        }
+    } counter;
+    for (int i = 0; i < 120; ++i)
+        m_form->slotButton(i)->installEventFilter(&counter);
+    tick();
+    QTest::qWait(50);
+    QCOMPARE(counter.paints, 0);
+
+    // A change repaints the slots it touches.
+    m_db->exec(QStringLiteral("UPDATE pedido SET status = 'R' WHERE numped = 4001"));
+    tick();
+    QTest::qWait(50);
+    QVERIFY(counter.paints >= 1);
+    m_form->hide();
+}
+
+void TestForm1::hoverSwapsPictureAndShowsBalloon()
+{
+    insertOrder(*m_db, 4001, 1, "A", "BRA2E19");
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    tick();
+    TSlotButton* slot = m_form->slotButton(0);
+    const QColor purple(0x80, 0x00, 0x80);
+
+    QTest::mouseMove(slot, slot->rect().center());
+    // The hover picture is the smaller one.
+    QTRY_COMPARE(slot->pictureRect().size(), QSize(32, 32));
+    QVERIFY(near(dominantPictureColour(slot), purple));
+
+    QHelpEvent help(QEvent::ToolTip, slot->rect().center(), slot->mapToGlobal(slot->rect().center()));
+    QApplication::sendEvent(slot, &help);
+    QTRY_VERIFY(BalloonHint::current() && BalloonHint::current()->isVisible());
+    QCOMPARE(BalloonHint::current()->lines().size(), 6);
+    QCOMPARE(BalloonHint::current()->lines().first(), QStringLiteral("Nº OS: 4001"));
+
+    // A free slot shows no balloon at all.
+    TSlotButton* free = m_form->slotButton(5);
+    QTest::mouseMove(free, free->rect().center());
+    QHelpEvent freeHelp(QEvent::ToolTip, free->rect().center(), free->mapToGlobal(free->rect().center()));
+    QApplication::sendEvent(free, &freeHelp);
+    QTRY_VERIFY(!BalloonHint::current() || !BalloonHint::current()->isVisible());
+    m_form->hide();
+}
+
+void TestForm1::clockFollowsTimer2()
+{
+    QCOMPARE(m_form->clock()->time(), QTime(0, 0));
+    m_form->Timer2Timer();
+    QVERIFY(std::abs(m_form->clock()->time().secsTo(QTime::currentTime())) <= 2);
+}
+
+void TestForm1::failedTickShowsOneBoxAndRecovers()
+{
+    insertOrder(*m_db, 4001, 1, "O", "BRA2E19");
+    tick();
+    QCOMPARE(label(*m_form, "lblQtAprovacao"), QStringLiteral("01"));
+
+    // The table goes away: each tick fails, but the board keeps its last state and one box.
+    m_db->exec(QStringLiteral("RENAME TABLE pedido TO pedido_away"));
+    QSignalSpy refreshed(m_form.get(), &TForm1::refreshed);
+    for (int i = 0; i < 3; ++i)
+        tick();
+    QCOMPARE(refreshed.size(), 3);
+    QCOMPARE(refreshed[2][0].toBool(), false);
+    QVERIFY(m_form->errorBox());
+    QVERIFY(m_form->errorBox()->isVisible());
+    QCOMPARE(m_form->errorBox()->windowTitle(), ::applicationTitle());
+    QCOMPARE(m_form->errorBox()->icon(), QMessageBox::Critical);
+    QVERIFY2(m_form->errorBox()->text().contains(QStringLiteral("pedido")), qPrintable(m_form->errorBox()->text()));
+    int boxes = 0;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        boxes += qobject_cast<QMessageBox*>(widget) && widget->isVisible() ? 1 : 0;
+    QCOMPARE(boxes, 1);
+    QCOMPARE(m_form->slotButton(0)->text(), QStringLiteral("BRA2E19"));
+    QCOMPARE(label(*m_form, "lblQtAprovacao"), QStringLiteral("01"));
+
+    // Repaired: the next tick shows the yard and closes the box by itself.
+    m_db->exec(QStringLiteral("RENAME TABLE pedido_away TO pedido"));
+    m_db->exec(QStringLiteral("UPDATE pedido SET status = 'R'"));
+    tick();
+    QTRY_VERIFY(!m_form->errorBox());
+    QCOMPARE(label(*m_form, "lblQtAguardando"), QStringLiteral("01"));
+    QCOMPARE(label(*m_form, "lblQtAprovacao"), QStringLiteral("00"));
+}
+
+void TestForm1::lostConnectionIsReopened()
+{
+    insertOrder(*m_db, 4001, 1, "A", "BRA2E19");
+    tick();
+    m_db->exec(QStringLiteral("UPDATE pedido SET placa = 'NEW1P23'"));
+    // Kill every session of the board's user but ours.
+    const QString mine = m_db->scalar(QStringLiteral("SELECT CONNECTION_ID()"));
+    const QString others = m_db->scalar(
+        QStringLiteral("SELECT GROUP_CONCAT(id) FROM information_schema.processlist WHERE db = 'tolmara' AND id <> %1")
+            .arg(mine));
+    for (const QString& id : others.split(QLatin1Char(','), Qt::SkipEmptyParts))
+        m_db->exec(QStringLiteral("KILL CONNECTION %1").arg(id));
+    tick();
+    QVERIFY(!m_form->errorBox());
+    QCOMPARE(m_form->slotButton(0)->text(), QStringLiteral("NEW1P23"));
+}
+
+void TestForm1::unreachableServerFailsCreation()
+{
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("my.cnf")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("[client]\nport=1\n");
+    file.close();
+    ConnectionSettings settings;
+    settings.optionFile = file.fileName();
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, TForm1{settings});
+}
+
+QTEST_MAIN(TestForm1)
+#include "tst_form1.moc"
