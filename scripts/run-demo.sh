@@ -51,6 +51,11 @@ simulator=$!
 
 # The board reads the server's port and password from DIR/my.cnf. It runs in the
 # background so that a signal to this script reaches the cleanup at once.
+# The sample yard is a Brazilian workshop's: amounts as in Brazil, unless the caller's
+# own settings say otherwise.
+if [ -z "${LC_ALL:-}" ] && [ -z "${LC_NUMERIC:-}" ]; then
+    export LC_NUMERIC=pt_BR.UTF-8
+fi
 MARIADB_HOME="$dir" "$board" &
 board_pid=$!
 status=0

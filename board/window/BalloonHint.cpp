@@ -248,6 +248,8 @@ void BalloonHint::placeAt(const QPoint& globalPos)
         screen = QGuiApplication::primaryScreen();
     m_placement = place(size, globalPos, screen ? screen->availableGeometry() : QRect(globalPos, size));
     setGeometry(m_placement.rect);
+    // The tail may have moved to another corner with the size unchanged.
+    updateMask();
 }
 
 QRectF BalloonHint::bodyRect() const
@@ -256,7 +258,7 @@ QRectF BalloonHint::bodyRect() const
     return QRectF(0, top, width(), height() - TailHeight).adjusted(0.5, 0.5, -0.5, -0.5);
 }
 
-void BalloonHint::paintEvent(QPaintEvent*)
+QPainterPath BalloonHint::outlinePath() const
 {
     const QRectF body = bodyRect();
     const bool tailDown = m_placement.edge == TailEdge::Bottom;
@@ -275,7 +277,29 @@ void BalloonHint::paintEvent(QPaintEvent*)
 
     QPainterPath outline;
     outline.addRoundedRect(body, cornerRadius, cornerRadius);
-    outline = outline.united(tail);
+    return outline.united(tail);
+}
+
+void BalloonHint::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    updateMask();
+}
+
+void BalloonHint::updateMask()
+{
+    // Without a compositing window manager (a bare X server on a wall-screen PC) the
+    // translucent corners would show black: the mask cuts the window to the balloon's shape.
+    QPainterPathStroker stroker;
+    stroker.setWidth(2);
+    const QPainterPath outline = outlinePath();
+    setMask(QRegion(outline.united(stroker.createStroke(outline)).toFillPolygon().toPolygon()));
+}
+
+void BalloonHint::paintEvent(QPaintEvent*)
+{
+    const QRectF body = bodyRect();
+    const QPainterPath outline = outlinePath();
 
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);

@@ -8,6 +8,7 @@
 #include <vector>
 
 class QHelpEvent;
+class QPainterPath;
 class QTextLayout;
 
 // The application's tool tips, shown as a speech balloon whose tail points at the mouse.
@@ -85,6 +86,7 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
@@ -93,6 +95,8 @@ private:
     void layOutText();
     void placeAt(const QPoint& globalPos);
     QRectF bodyRect() const;
+    QPainterPath outlinePath() const;
+    void updateMask();
 
     QPointer<QWidget> m_target;
     QString m_text;

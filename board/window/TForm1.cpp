@@ -96,8 +96,11 @@ void TForm1::createLegend()
         auto* l = new QLabel(text, this);
         l->setObjectName(QLatin1String(name));
         l->setFont(tahoma(8, bold));
-        l->setAlignment(alignment | Qt::AlignTop);
+        // The text sits on the label's bottom: with a font whose line is shorter than the
+        // label, the accents on capitals (VISÃO, PÁTIO) then stay inside it.
+        l->setAlignment(alignment | Qt::AlignBottom);
         l->setGeometry(geometry);
+        fitLabel(l);
         return l;
     };
     auto pictureBox = [this](const char* name, const QPixmap& pixmap, QRect geometry) {
@@ -248,10 +251,10 @@ void TForm1::showModel()
     for (int i = 0; i < BoardModel::SlotCount; ++i)
         showSlot(i);
     const BoardCounters& counters = m_model.counters();
-    lblQtLivre->setText(counters.lblQtLivre);
-    lblQtAberto->setText(counters.lblQtAberto);
-    lblQtAguardando->setText(counters.lblQtAguardando);
-    lblQtAprovacao->setText(counters.lblQtAprovacao);
+    setLabelText(lblQtLivre, counters.lblQtLivre);
+    setLabelText(lblQtAberto, counters.lblQtAberto);
+    setLabelText(lblQtAguardando, counters.lblQtAguardando);
+    setLabelText(lblQtAprovacao, counters.lblQtAprovacao);
 }
 
 void TForm1::showSlot(int slotIndex)
@@ -267,6 +270,29 @@ void TForm1::showSlot(int slotIndex)
     slot->setHotPicture(pairPicture(state.Picture, true));
     slot->setCaptionFont(state.FontName, state.FontSize, state.FontBold, state.FontItalic, state.FontUnderline,
                          state.FontStrikeOut);
+}
+
+void TForm1::setLabelText(QLabel* label, const QString& text)
+{
+    if (label->text() == text)
+        return;
+    label->setText(text);
+    fitLabel(label);
+}
+
+void TForm1::fitLabel(QLabel* label)
+{
+    // Labels size themselves to their text, so that nothing is ever cut: wider only, never
+    // narrower than designed, and a right-aligned label keeps its right edge.
+    const int needed = label->fontMetrics().horizontalAdvance(label->text()) + 1;
+    QRect geometry = label->geometry();
+    if (needed <= geometry.width())
+        return;
+    if (label->alignment() & Qt::AlignRight)
+        geometry.setLeft(geometry.right() - needed + 1);
+    else
+        geometry.setWidth(needed);
+    label->setGeometry(geometry);
 }
 
 void TForm1::reportTickError(const QString& message)

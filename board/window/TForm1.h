@@ -67,6 +67,8 @@ private:
     void createLegend();
     void createSlotArea();
     void alignPanel1();
+    static void setLabelText(QLabel* label, const QString& text);
+    static void fitLabel(QLabel* label);
     void finishTick(std::exception_ptr error);
     void showModel();
     void showSlot(int slotIndex);

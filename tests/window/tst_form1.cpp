@@ -86,6 +86,7 @@ private slots:
     void applicationTitle_data();
     void applicationTitle();
     void componentsAndLayout();
+    void accentsOnCapitalsAreDrawn();
     void slotsInSlotOrder();
     void firstLook();
     void timers();
@@ -204,9 +205,21 @@ void TestForm1::componentsAndLayout()
     for (const Expected& e : expected) {
         auto* widget = form.findChild<QWidget*>(QLatin1String(e.name), Qt::FindDirectChildrenOnly);
         QVERIFY2(widget, e.name);
-        QCOMPARE(widget->geometry(), e.geometry);
-        if (e.text)
-            QCOMPARE(qobject_cast<QLabel*>(widget)->text(), QString::fromUtf8(e.text));
+        if (auto* l = qobject_cast<QLabel*>(widget)) {
+            QCOMPARE(l->text(), QString::fromUtf8(e.text));
+            // A label grows to its text, never cutting it; otherwise it stands as designed.
+            const int needed = l->fontMetrics().horizontalAdvance(l->text());
+            QVERIFY2(l->width() >= needed, e.name);
+            QCOMPARE(l->width(), std::max(e.geometry.width(), std::min(l->width(), needed + 1)));
+            QCOMPARE(l->y(), e.geometry.y());
+            QCOMPARE(l->height(), e.geometry.height());
+            if (l->alignment() & Qt::AlignRight)
+                QCOMPARE(l->geometry().right(), e.geometry.right());
+            else
+                QCOMPARE(l->x(), e.geometry.x());
+        } else {
+            QCOMPARE(widget->geometry(), e.geometry);
+        }
         // Created in the layout's order.
         const int index = int(created.indexOf(QLatin1String(e.name)));
         QVERIFY2(index > lastIndex, e.name);
@@ -236,6 +249,28 @@ void TestForm1::componentsAndLayout()
         QVERIFY2(panel, rows[r]);
         QCOMPARE(panel->geometry(), QRect(1, 1 + 67 * r, 960, 67));
     }
+}
+
+void TestForm1::accentsOnCapitalsAreDrawn()
+{
+    // The same text without its accents must draw fewer dark pixels: else the accents of
+    // VISÃO and PÁTIO were cut off at the label's top.
+    auto* label1 = m_form->findChild<QLabel*>(QStringLiteral("Label1"));
+    auto darkPixels = [label1] {
+        const QImage image = label1->grab().toImage();
+        int dark = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x)
+                dark += qGray(image.pixel(x, y)) < 160 ? 1 : 0;
+        }
+        return dark;
+    };
+    const int accented = darkPixels();
+    const QString text = label1->text();
+    label1->setText(QStringLiteral("VISAO GERAL DO PATIO"));
+    const int plain = darkPixels();
+    label1->setText(text);
+    QVERIFY2(accented - plain >= 4, qPrintable(QStringLiteral("%1 against %2").arg(accented).arg(plain)));
 }
 
 void TestForm1::slotsInSlotOrder()

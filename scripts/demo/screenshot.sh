@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Takes the README's screenshot: the demo board under Xvfb, a balloon open over one slot.
+#   screenshot.sh OUTPUT.png
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+out=$(realpath -m "${1:-$root/docs/screenshot.png}")
+work=$(mktemp -d "${TMPDIR:-/tmp}/sartelo-shot.XXXXXX")
+Xvfb -displayfd 3 -screen 0 1370x560x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+xvfb=$!
+demo=""
+cleanup() {
+    [ -n "$demo" ] && kill -TERM "$demo" 2>/dev/null && wait "$demo" 2>/dev/null || true
+    kill "$xvfb" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+for _ in $(seq 1 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+export DISPLAY=":$(cat "$work/display")"
+
+SIM_SEED=7 "$root/scripts/run-demo.sh" >"$work/demo.log" 2>&1 &
+demo=$!
+for _ in $(seq 1 300); do xdotool search --onlyvisible --name '^Varvel Sistemas$' >/dev/null 2>&1 && break; sleep 0.2; done
+board=$(xdotool search --onlyvisible --name '^Varvel Sistemas$' | head -n 1)
+# There is no window manager to maximize it: give it the whole screen by hand.
+xdotool windowmove --sync "$board" 0 0 windowsize --sync "$board" 1370 560
+# Wait for the first refreshes, then point at a slot so that its balloon opens.
+sleep 12
+xdotool windowfocus --sync "$board"
+xdotool mousemove --window "$board" 1080 95
+sleep 0.3
+xdotool mousemove --window "$board" 1082 97
+sleep 2
+mkdir -p "$(dirname "$out")"
+import -window root "$out"
+echo "screenshot: $out"
