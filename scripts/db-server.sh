@@ -5,6 +5,7 @@
 #                                        write DIR/my.cnf for the client library
 #   db-server.sh stop DIR               stop the server and remove DIR
 #   db-server.sh kill DIR               stop it hard (SIGKILL), keep DIR
+#   db-server.sh halt DIR               shut it down cleanly, keep DIR
 #   db-server.sh restart DIR            start it again on the same port and data
 #
 # DIR/my.cnf holds a [client] group with the port and password, so a client pointed
@@ -102,6 +103,9 @@ restart)
 stop)
     stop_server "$dir"
     rm -rf "$dir"
+    ;;
+halt)
+    stop_server "$dir"
     ;;
 kill)
     [ -f "$dir/pid" ] && kill -KILL "$(cat "$dir/pid")" 2>/dev/null || true

@@ -2,8 +2,12 @@
 
 #include "DatabaseError.h"
 
+#include <errmsg.h>
+
 #include <QDir>
+#include <QCoreApplication>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 
 #include <stdexcept>
@@ -37,6 +41,58 @@ QString TestDatabase::optionFile()
     return home.isEmpty() ? QString() : QDir(home).filePath(QStringLiteral("my.cnf"));
 }
 
+namespace {
+
+QString optionValue(const QByteArray& key)
+{
+    QFile file(TestDatabase::optionFile());
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        if (line.startsWith(key + '='))
+            return QString::fromUtf8(line.mid(key.size() + 1).trimmed());
+    }
+    return {};
+}
+
+} // namespace
+
+QString TestDatabase::password()
+{
+    return optionValue("password");
+}
+
+QString TestDatabase::port()
+{
+    return optionValue("port");
+}
+
+bool TestDatabase::serverCommand(const QString& command)
+{
+    const QString scripts = qEnvironmentVariable("SARTELO_SCRIPTS_DIR");
+    const QString dir = qEnvironmentVariable("SARTELO_TEST_SERVER_DIR");
+    if (scripts.isEmpty() || dir.isEmpty())
+        return false;
+    // The event loop goes on meanwhile: a board under test keeps ticking, as it would for real.
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.start(QStringLiteral("bash"), {scripts + QStringLiteral("/db-server.sh"), command, dir});
+    if (!process.waitForStarted())
+        return false;
+    while (!process.waitForFinished(5))
+        QCoreApplication::processEvents();
+    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+bool TestDatabase::signalServer(const QString& signal)
+{
+    QFile pidFile(qEnvironmentVariable("SARTELO_TEST_SERVER_DIR") + QStringLiteral("/pid"));
+    if (!pidFile.open(QIODevice::ReadOnly))
+        return false;
+    const QString pid = QString::fromLatin1(pidFile.readAll().trimmed());
+    return QProcess::execute(QStringLiteral("kill"), {QStringLiteral("-") + signal, pid}) == 0;
+}
+
 ConnectionSettings TestDatabase::boardSettings()
 {
     ConnectionSettings settings;
@@ -49,11 +105,30 @@ void TestDatabase::exec(const QString& sql)
     const QByteArray statement = sql.toUtf8();
     MYSQL* mysql = m_admin.handle();
     if (mysql_real_query(mysql, statement.constData(), statement.size()) != 0) {
+        const unsigned int code = mysql_errno(mysql);
+        if ((code == CR_SERVER_GONE_ERROR || code == CR_SERVER_LOST) && reconnect())
+            return exec(sql);
         throw std::runtime_error(QStringLiteral("test SQL failed: %1\n%2")
                                      .arg(QString::fromUtf8(mysql_error(mysql)), sql)
                                      .toStdString());
     }
     MysqlResult result{mysql_store_result(mysql)};
+    if (sql.startsWith(QStringLiteral("USE "), Qt::CaseInsensitive))
+        m_database = sql.mid(4).trimmed();
+}
+
+bool TestDatabase::reconnect()
+{
+    // After a restart of the server, once: the statement that found the connection gone is sent again.
+    try {
+        m_admin.open();
+    } catch (const DatabaseError&) {
+        return false;
+    }
+    exec(QStringLiteral("SET NAMES utf8mb4"));
+    if (!m_database.isEmpty())
+        exec(QStringLiteral("USE ") + m_database);
+    return true;
 }
 
 void TestDatabase::execAll(const QStringList& statements)

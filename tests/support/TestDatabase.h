@@ -25,11 +25,21 @@ public:
     void clearOrders(const QString& name = QStringLiteral("tolmara"));
     // The option file that points the client library at the test server.
     static QString optionFile();
+    // The test server's password and port, as its option file gives them.
+    static QString password();
+    static QString port();
+    // Runs one of the test server's scripts (db-server.sh kill|halt|restart) on it.
+    static bool serverCommand(const QString& command);
+    // Sends a signal (STOP, CONT) to the test server's process.
+    static bool signalServer(const QString& signal);
     // The settings the board would use, pointed at the test server by its option file.
     static ConnectionSettings boardSettings();
 
 private:
+    bool reconnect();
+
     OrderConnection m_admin;
+    QString m_database;
 };
 
 // The statements of an SQL file, split at the semicolons that end a line.
