@@ -136,6 +136,22 @@ outage)
     rc=$(exit_code)
     [ "$rc" -eq 0 ] || fail "exit code $rc, expected 0"
     ;;
+close-while-stalled)
+    # The server stops answering in the middle of a refresh; closing the board still ends it at once.
+    start_db
+    start_board
+    wait_for 20 has_window "Varvel Sistemas" || fail "the board did not appear"
+    sleep 1
+    kill -STOP "$(cat "$db/pid")"
+    sleep 6 # the next refresh is now waiting for the server
+    board=$(windows "Varvel Sistemas" | head -n 1)
+    python3 "$here/close-window.py" "$board"
+    wait_for 3 board_exited || { kill -CONT "$(cat "$db/pid")"; fail "the program hung on exit with the server stalled"; }
+    kill -CONT "$(cat "$db/pid")"
+    rc=$(exit_code)
+    [ "$rc" -eq 0 ] || fail "exit code $rc, expected 0"
+    log "closed during a stalled refresh: ended at once, exit code 0"
+    ;;
 *)
     fail "unknown scenario"
     ;;
