@@ -9,30 +9,6 @@
 
 namespace {
 
-QString secretPassword()
-{
-    QFile file(TestDatabase::optionFile());
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    for (const QByteArray& line : file.readAll().split('\n')) {
-        if (line.startsWith("password="))
-            return QString::fromUtf8(line.mid(9).trimmed());
-    }
-    return {};
-}
-
-QString testPort()
-{
-    QFile file(TestDatabase::optionFile());
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    for (const QByteArray& line : file.readAll().split('\n')) {
-        if (line.startsWith("port="))
-            return QString::fromUtf8(line.mid(5).trimmed());
-    }
-    return {};
-}
-
 QString writeOptionFile(const QTemporaryDir& dir, const QString& text)
 {
     const QString path = dir.filePath(QStringLiteral("my.cnf"));
@@ -79,8 +55,8 @@ void TestOrderConnection::initTestCase()
 {
     if (!TestDatabase::available())
         QFAIL("no test server: run the tests through scripts/test.sh");
-    m_password = secretPassword();
-    m_port = testPort();
+    m_password = TestDatabase::password();
+    m_port = TestDatabase::port();
     QVERIFY(!m_password.isEmpty());
     QVERIFY(!m_port.isEmpty());
     TestDatabase db;
