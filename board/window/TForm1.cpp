@@ -213,6 +213,8 @@ void TForm1::FormCreate()
 
 void TForm1::Timer1Timer()
 {
+    if (qryOS.isBusy())
+        return;
     // Off for the whole tick, so that ticks never overlap and the passes see the whole result.
     Timer1->stop();
     qryOS.close();
