@@ -34,11 +34,12 @@ server_bin() {
 launch() {
     local dir=$1 port
     port=$(cat "$dir/port")
+    mkdir -p "$dir/tmp"
     # lower_case_table_names=0: table names are case-sensitive, as on a Linux production server.
     "$(server_bin)" --no-defaults --datadir="$dir/data" --user=root --port="$port" \
         --bind-address=127.0.0.1 --socket="$dir/sock" --pid-file="$dir/pid" \
         --lower-case-table-names=0 --skip-name-resolve --innodb-buffer-pool-size=32M \
-        --innodb-log-file-size=16M --skip-log-bin --log-error="$dir/error.log" \
+        --innodb-log-file-size=16M --skip-log-bin --log-error="$dir/error.log" --tmpdir="$dir/tmp" \
         ${DB_SERVER_EXTRA_ARGS:-} </dev/null >/dev/null 2>&1 &
     echo $! > "$dir/pid"
     for _ in $(seq 1 150); do

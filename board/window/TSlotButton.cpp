@@ -29,6 +29,31 @@ QPainterPath rectPath(const QRectF& rect)
     return path;
 }
 
+// The caption as its one line shows it: each line break (CR LF, CR, LF, or any other that
+// Unicode makes mandatory) becomes one space. Left in, some are drawn as a second line
+// cut off below the slot, some as a box or as nothing at all, and CR LF as two spaces.
+QString captionLine(const QString& text)
+{
+    QString line = text;
+    line.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        switch (line.at(i).unicode()) {
+        case 0x000A: // line feed
+        case 0x000B: // vertical tab
+        case 0x000C: // form feed
+        case 0x000D: // carriage return
+        case 0x0085: // next line
+        case 0x2028: // line separator
+        case 0x2029: // paragraph separator
+            line[i] = QLatin1Char(' ');
+            break;
+        default:
+            break;
+        }
+    }
+    return line;
+}
+
 } // namespace
 
 TSlotButton::TSlotButton(QWidget* parent)
@@ -121,7 +146,7 @@ void TSlotButton::paintEvent(QPaintEvent*)
         painter.drawPixmap(pictureRect().topLeft(), picture);
 
     const QRect caption = captionRect();
-    const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, caption.width());
+    const QString shown = fontMetrics().elidedText(captionLine(text()), Qt::ElideRight, caption.width());
     painter.setPen(palette().color(QPalette::WindowText));
     // The line box may be taller than the caption area; the capitals of a plate still fit,
     // so let the empty part of the box spill over instead of cutting the glyphs.

@@ -145,6 +145,10 @@ void TestBoardModel::statusesPaintAndCount_data()
     QTest::addRow("empty status stays grey") << "" << SlotPicture::Grey << "00" << "00" << "00";
     QTest::addRow("another letter stays grey") << "X" << SlotPicture::Grey << "00" << "00" << "00";
     QTest::addRow("A with a trailing space is another value") << "A " << SlotPicture::Grey << "00" << "00" << "00";
+    QTest::addRow("Cyrillic A that looks like A stays grey") << "\u0410" << SlotPicture::Grey << "00" << "00" << "00";
+    QTest::addRow("full-width O stays grey") << "\uFF2F" << SlotPicture::Grey << "00" << "00" << "00";
+    QTest::addRow("R with a combining accent stays grey") << "R\u0301" << SlotPicture::Grey << "00" << "00" << "00";
+    QTest::addRow("mathematical bold A stays grey") << "\U0001D400" << SlotPicture::Grey << "00" << "00" << "00";
 }
 
 void TestBoardModel::statusesPaintAndCount()

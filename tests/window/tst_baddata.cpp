@@ -1,0 +1,700 @@
+// Odd and hostile data in the order database, read by the real board window from the test
+// server: every order must show exactly as the board's rules say, nothing cut, garbled or
+// counted twice, and no error box.
+
+#include "BalloonHint.h"
+#include "NumberPatterns.h"
+#include "SlotTable.h"
+#include "TForm1.h"
+#include "TSlotButton.h"
+#include "TahomaFont.h"
+#include "TestDatabase.h"
+
+#include <QApplication>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QSet>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <algorithm>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace {
+
+const QString cr = QStringLiteral("\r");
+const QString customer = QStringLiteral("João da Silva");
+
+// One open order. A text left as nullopt goes in as NULL.
+struct Order
+{
+    qint64 numped = 0;
+    int sequencia = 0;
+    QString status = QStringLiteral("A");
+    std::optional<QString> placa = QStringLiteral("BRA2E19");
+    std::optional<QString> marca = QStringLiteral("Fiat");
+    std::optional<QString> modelo = QStringLiteral("Strada");
+    QString vlliquido = QStringLiteral("100.00"); // SQL
+};
+
+// The text as a MySQL string literal, whatever it holds; NULL for nullopt.
+QString sqlText(const std::optional<QString>& text)
+{
+    if (!text)
+        return QStringLiteral("NULL");
+    QString escaped = *text;
+    escaped.replace(QLatin1String("\\"), QLatin1String("\\\\"));
+    escaped.replace(QLatin1String("'"), QLatin1String("''"));
+    return QLatin1Char('\'') + escaped + QLatin1Char('\'');
+}
+
+void insertOrder(TestDatabase& db, const Order& order)
+{
+    db.exec(QStringLiteral("INSERT INTO pedido (numped, sequencia, codcli, codmoeda, status, tipoos, tipopedido, "
+                           "placa, marca, modelo, vlliquido) VALUES (%1, %2, 1, 1, %3, 'S', 'I', %4, %5, %6, %7)")
+                .arg(order.numped)
+                .arg(order.sequencia)
+                .arg(sqlText(order.status), sqlText(order.placa), sqlText(order.marca), sqlText(order.modelo),
+                     order.vlliquido));
+}
+
+void setCustomer(TestDatabase& db, const std::optional<QString>& cliente)
+{
+    db.exec(QStringLiteral("UPDATE cadcliente SET cliente = %1 WHERE codcli = 1").arg(sqlText(cliente)));
+}
+
+// The balloon text of an order: its number, customer, make, model and amount, one per CR.
+QString hintFor(qint64 numped, const QString& cliente, const QString& marca, const QString& modelo, double amount)
+{
+    return QStringLiteral("Nº OS: ") + QString::number(numped) + cr + cliente + cr + marca + cr + modelo + cr +
+           QStringLiteral("VALOR ATÉ O MOMENTO") + cr + QStringLiteral("R$ ") + NumberPatterns::amount(amount);
+}
+
+// `count` characters of `unit` over and over, the last copy cut where the count ends.
+QString repeated(const QString& unit, int count)
+{
+    QString text;
+    while (text.size() < count)
+        text += unit;
+    text.truncate(count);
+    return text;
+}
+
+QString counter(const TForm1& form, const char* name)
+{
+    const auto* label = form.findChild<QLabel*>(QLatin1String(name));
+    return label ? label->text() : QStringLiteral("<missing %1>").arg(QLatin1String(name));
+}
+
+// Neither pair: the rest and the hover picture do not belong together.
+constexpr auto MixedPair = static_cast<SlotPicture>(-1);
+
+// The picture pair a slot shows, rest and hover pictures alike.
+SlotPicture shownPair(const TForm1& form, const TSlotButton* slot)
+{
+    for (SlotPicture pair : {SlotPicture::Grey, SlotPicture::Red, SlotPicture::Yellow, SlotPicture::Green}) {
+        if (slot->picture().cacheKey() == form.pairPicture(pair, false).cacheKey() &&
+            slot->hotPicture().cacheKey() == form.pairPicture(pair, true).cacheKey())
+            return pair;
+    }
+    return MixedPair;
+}
+
+} // namespace
+
+class TestBadData : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void nullsStillShowTheOrder_data();
+    void nullsStillShowTheOrder();
+    void textsLongerThanTheirColumnsAreKeptWhole_data();
+    void textsLongerThanTheirColumnsAreKeptWhole();
+    void tenThousandOrders_data();
+    void tenThousandOrders();
+    void orderNumbersBeyond32Bits();
+    void amounts_data();
+    void amounts();
+    void otherStatusesShowGreyAndUncounted_data();
+    void otherStatusesShowGreyAndUncounted();
+    void charactersOutsideTheBmp_data();
+    void charactersOutsideTheBmp();
+    void lineBreaksInPlateAndCustomer_data();
+    void lineBreaksInPlateAndCustomer();
+    void lineBreakInPlateIsDrawnAsSpace_data();
+    void lineBreakInPlateIsDrawnAsSpace();
+
+private:
+    // Runs one refresh tick to its end; it must succeed.
+    void tick();
+    // The balloon's lines for the slot, as a hover over it shows them; empty for no balloon.
+    QStringList balloonLines(TSlotButton* slot);
+    // What holds on any board: a free slot is grey with no hint, no order stands on two
+    // slots, the counters count the coloured slots, and no error box is open.
+    void verifyBoard();
+
+    std::unique_ptr<TestDatabase> m_db;
+    std::unique_ptr<TForm1> m_form;
+};
+
+void TestBadData::tick()
+{
+    QSignalSpy refreshed(m_form.get(), &TForm1::refreshed);
+    m_form->Timer1Timer();
+    if (refreshed.isEmpty())
+        QVERIFY(refreshed.wait(60000));
+    QCOMPARE(refreshed.size(), 1);
+    QVERIFY2(refreshed[0][0].toBool(), m_form->errorBox() ? qPrintable(m_form->errorBox()->text()) : "failed");
+}
+
+QStringList TestBadData::balloonLines(TSlotButton* slot)
+{
+    BalloonHint* balloon = BalloonHint::current();
+    if (!balloon)
+        return {};
+    const QPoint at = slot->rect().center();
+    QHelpEvent help(QEvent::ToolTip, at, slot->mapToGlobal(at));
+    QApplication::sendEvent(slot, &help);
+    QStringList lines;
+    if (balloon->isVisible() && balloon->target() == slot)
+        lines = balloon->lines();
+    balloon->hideBalloon();
+    return lines;
+}
+
+void TestBadData::verifyBoard()
+{
+    QVERIFY2(!m_form->errorBox(), m_form->errorBox() ? qPrintable(m_form->errorBox()->text()) : "");
+    int open = 0;
+    int awaitingApproval = 0;
+    int awaitingCollection = 0;
+    QSet<QString> shownOrders;
+    for (int i = 0; i < BoardModel::SlotCount; ++i) {
+        const TSlotButton* slot = m_form->slotButton(i);
+        const QByteArray name = slot->objectName().toUtf8();
+        const SlotPicture pair = shownPair(*m_form, slot);
+        QVERIFY2(pair != MixedPair, name);
+        QCOMPARE(slot->toolTip(), slot->hint());
+        if (slot->tag() == 0) {
+            QVERIFY2(pair == SlotPicture::Grey, name);
+            // It may keep the ShowHint of the order it showed last: with no hint, no balloon.
+            QVERIFY2(slot->hint().isEmpty(), name);
+            continue;
+        }
+        QVERIFY2(!slot->hint().isEmpty() && slot->showHint(), name);
+        const QString order = slot->hint().section(cr, 0, 0);
+        QVERIFY2(!shownOrders.contains(order), qPrintable(order + QStringLiteral(" stands on two slots")));
+        shownOrders.insert(order);
+        open += pair == SlotPicture::Red;
+        awaitingApproval += pair == SlotPicture::Yellow;
+        awaitingCollection += pair == SlotPicture::Green;
+    }
+    QCOMPARE(counter(*m_form, "lblQtAberto"), NumberPatterns::count(open));
+    QCOMPARE(counter(*m_form, "lblQtAprovacao"), NumberPatterns::count(awaitingApproval));
+    QCOMPARE(counter(*m_form, "lblQtAguardando"), NumberPatterns::count(awaitingCollection));
+    QCOMPARE(counter(*m_form, "lblQtLivre"),
+             NumberPatterns::count(BoardModel::YardBays - open - awaitingApproval - awaitingCollection));
+}
+
+void TestBadData::initTestCase()
+{
+    if (!TestDatabase::available())
+        QFAIL("no test server: run the tests through scripts/test.sh");
+    ensureTahoma();
+    m_db = std::make_unique<TestDatabase>();
+}
+
+void TestBadData::init()
+{
+    // A fresh schema each time: some tests widen or retype columns.
+    m_db->createOrderDatabase();
+    m_db->execAll({QStringLiteral("INSERT INTO cadcliente VALUES (1, %1)").arg(sqlText(customer)),
+                   QStringLiteral("INSERT INTO cadmoeda VALUES (1, 'Real')")});
+    m_form = std::make_unique<TForm1>(TestDatabase::boardSettings());
+}
+
+void TestBadData::cleanup()
+{
+    m_form.reset();
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        QVERIFY2(!widget->isVisible(), qPrintable(widget->objectName()));
+}
+
+void TestBadData::nullsStillShowTheOrder_data()
+{
+    QTest::addColumn<QStringList>("setup");
+    QTest::addColumn<QString>("codmoeda");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("vlliquido");
+
+    const QStringList nullCustomer{QStringLiteral("UPDATE cadcliente SET cliente = NULL")};
+    QTest::addRow("every nullable column NULL, no currency") << nullCustomer << "NULL"
+                                                             << "NULL"
+                                                             << "NULL";
+    QTest::addRow("a currency whose name is NULL")
+        << (nullCustomer + QStringList{QStringLiteral("INSERT INTO cadmoeda VALUES (2, NULL)")}) << "2"
+        << "NULL"
+        << "NULL";
+    QTest::addRow("a currency code with no currency") << nullCustomer << "99"
+                                                      << "NULL"
+                                                      << "NULL";
+    QTest::addRow("empty texts and a zero amount look the same")
+        << QStringList{QStringLiteral("UPDATE cadcliente SET cliente = ''")} << "1"
+        << "''"
+        << "0";
+}
+
+void TestBadData::nullsStillShowTheOrder()
+{
+    QFETCH(QStringList, setup);
+    QFETCH(QString, codmoeda);
+    QFETCH(QString, text);
+    QFETCH(QString, vlliquido);
+
+    m_db->execAll(setup);
+    m_db->exec(QStringLiteral("INSERT INTO pedido (numped, sequencia, codcli, codmoeda, dtpedido, dtprevisao, "
+                              "dtfatura, status, tipoos, tipopedido, funcfechaos, funcreabreos, "
+                              "usuarioaguardaretirada, codusuarioaguadaretirarada, osgarantia, obsinterna, marca, "
+                              "modelo, placa, vlliquido) VALUES (6001, 1, 1, %1, NULL, NULL, NULL, 'R', 'S', 'I', "
+                              "NULL, NULL, NULL, NULL, NULL, NULL, %2, %2, %2, %3)")
+                   .arg(codmoeda, text, vlliquido));
+    tick();
+    verifyBoard();
+
+    TSlotButton* slot = m_form->slotButton(0);
+    QCOMPARE(slot->tag(), 6001);
+    QCOMPARE(slot->text(), QStringLiteral("SEM PLACA"));
+    QCOMPARE(shownPair(*m_form, slot), SlotPicture::Green);
+    const QString zero = QStringLiteral("R$ ") + NumberPatterns::amount(0.0);
+    QCOMPARE(slot->hint(), QStringLiteral("Nº OS: 6001\r\r\r\rVALOR ATÉ O MOMENTO\r") + zero);
+    QCOMPARE(balloonLines(slot), QStringList({QStringLiteral("Nº OS: 6001"), QString(), QString(), QString(),
+                                              QStringLiteral("VALOR ATÉ O MOMENTO"), zero}));
+    QCOMPARE(counter(*m_form, "lblQtAguardando"), QStringLiteral("01"));
+    QCOMPARE(counter(*m_form, "lblQtLivre"), QStringLiteral("104"));
+}
+
+void TestBadData::textsLongerThanTheirColumnsAreKeptWhole_data()
+{
+    QTest::addColumn<QStringList>("widen");
+    QTest::addColumn<QString>("placa");
+    QTest::addColumn<QString>("cliente");
+    QTest::addColumn<QString>("marca");
+    QTest::addColumn<QString>("modelo");
+
+    const QString plate = QStringLiteral("BRA2E19");
+    QTest::addRow("customer of 500 characters")
+        << QStringList{QStringLiteral("ALTER TABLE cadcliente MODIFY cliente VARCHAR(600)")} << plate
+        << repeated(QStringLiteral("Transportadora Rápida "), 500) << "Fiat"
+        << "Strada";
+    QTest::addRow("plate of 100 characters")
+        << QStringList{QStringLiteral("ALTER TABLE pedido MODIFY placa VARCHAR(200)")}
+        << repeated(QStringLiteral("BRA2E19-"), 100) << customer << "Fiat"
+        << "Strada";
+    QTest::addRow("make and model past 20 and 30 characters")
+        << QStringList{QStringLiteral("ALTER TABLE pedido MODIFY marca VARCHAR(100), MODIFY modelo VARCHAR(100)")}
+        << plate << customer << repeated(QStringLiteral("Mercedes-Benz "), 60)
+        << repeated(QStringLiteral("Sprinter 415 CDI Furgão "), 90);
+    QTest::addRow("customer of 20 000 characters in a TEXT column")
+        << QStringList{QStringLiteral("ALTER TABLE cadcliente MODIFY cliente TEXT")} << plate
+        << repeated(QStringLiteral("Conceição "), 20000) << "Fiat"
+        << "Strada";
+    QTest::addRow("plate of 1 000 characters in a TEXT column")
+        << QStringList{QStringLiteral("ALTER TABLE pedido MODIFY placa TEXT")}
+        << repeated(QStringLiteral("ÇÃO1A23 "), 1000) << customer << "Fiat"
+        << "Strada";
+    QTest::addRow("every text at its declared size")
+        << QStringList() << repeated(QStringLiteral("ABC1D23"), 20) << repeated(QStringLiteral("Maria "), 80)
+        << repeated(QStringLiteral("Volkswagen "), 20) << repeated(QStringLiteral("Gol 1.6 "), 30);
+}
+
+void TestBadData::textsLongerThanTheirColumnsAreKeptWhole()
+{
+    QFETCH(QStringList, widen);
+    QFETCH(QString, placa);
+    QFETCH(QString, cliente);
+    QFETCH(QString, marca);
+    QFETCH(QString, modelo);
+
+    m_db->execAll(widen);
+    setCustomer(*m_db, cliente);
+    insertOrder(*m_db, {.numped = 6101,
+                        .sequencia = 1,
+                        .status = QStringLiteral("O"),
+                        .placa = placa,
+                        .marca = marca,
+                        .modelo = modelo});
+    tick();
+    verifyBoard();
+
+    TSlotButton* slot = m_form->slotButton(0);
+    // The caption is elided only where it is drawn; the slot holds it whole.
+    QCOMPARE(slot->text(), placa);
+    QCOMPARE(slot->hint(), hintFor(6101, cliente, marca, modelo, 100.0));
+    QVERIFY(!slot->grab().isNull());
+    const QStringList lines = balloonLines(slot);
+    QCOMPARE(lines.size(), 6);
+    QCOMPARE(lines[1], cliente);
+    QCOMPARE(lines[2], marca);
+    QCOMPARE(lines[3], modelo);
+    QCOMPARE(counter(*m_form, "lblQtAprovacao"), QStringLiteral("01"));
+}
+
+void TestBadData::tenThousandOrders_data()
+{
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QString>("aberto");
+    QTest::addColumn<QString>("aprovacao");
+    QTest::addColumn<QString>("aguardando");
+    QTest::addColumn<QString>("livre");
+
+    // Order i has sequencia (i * 7919) mod 10007: the first 120 by sequencia are scattered
+    // through the table, neither the first nor the last by number. With every status, the
+    // counters are those of these 120 alone.
+    QTest::addRow("all open") << "'A'"
+                              << "120"
+                              << "00"
+                              << "00"
+                              << "-15";
+    QTest::addRow("every status, only the 120 on the board counted") << "ELT(1 + seq % 5, 'A', 'O', 'R', 'X', '')"
+                                                                     << "20"
+                                                                     << "23"
+                                                                     << "27"
+                                                                     << "35";
+}
+
+void TestBadData::tenThousandOrders()
+{
+    QFETCH(QString, status);
+    QFETCH(QString, aberto);
+    QFETCH(QString, aprovacao);
+    QFETCH(QString, aguardando);
+    QFETCH(QString, livre);
+
+    constexpr int orders = 10000;
+    m_db->exec(QStringLiteral("INSERT INTO pedido (numped, sequencia, codcli, codmoeda, status, tipoos, tipopedido, "
+                              "placa, marca, modelo, vlliquido) SELECT 100000 + seq, (seq * 7919) % 10007, 1, 1, "
+                              "%1, 'S', 'I', CONCAT('P', seq), 'Fiat', 'Strada', seq FROM seq_1_to_%2")
+                   .arg(status)
+                   .arg(orders));
+    QCOMPARE(m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM pedido")), QString::number(orders));
+    tick();
+    verifyBoard();
+
+    std::vector<std::pair<int, int>> bySequencia; // (sequencia, i)
+    for (int i = 1; i <= orders; ++i)
+        bySequencia.emplace_back(i * 7919 % 10007, i);
+    std::sort(bySequencia.begin(), bySequencia.end());
+    for (int s = 0; s < BoardModel::SlotCount; ++s) {
+        const int i = bySequencia[s].second;
+        TSlotButton* slot = m_form->slotButton(s);
+        QCOMPARE(slot->tag(), 100000 + i);
+        QCOMPARE(slot->text(), QStringLiteral("P%1").arg(i));
+        QCOMPARE(slot->hint(), hintFor(100000 + i, customer, QStringLiteral("Fiat"), QStringLiteral("Strada"), i));
+    }
+    QCOMPARE(counter(*m_form, "lblQtAberto"), aberto);
+    QCOMPARE(counter(*m_form, "lblQtAprovacao"), aprovacao);
+    QCOMPARE(counter(*m_form, "lblQtAguardando"), aguardando);
+    QCOMPARE(counter(*m_form, "lblQtLivre"), livre);
+}
+
+void TestBadData::orderNumbersBeyond32Bits()
+{
+    struct Expected
+    {
+        qint64 numped;
+        const char* status;
+        const char* placa;
+        qint32 tag; // the low 32 bits; 0 leaves the slot free
+        SlotPicture pair;
+    };
+    const qint64 bit32 = qint64(1) << 32;
+    const qint64 bit40 = qint64(1) << 40;
+    const Expected expected[] = {
+        {5, "A", "LOW0005", 5, SlotPicture::Red},
+        {bit32 + 5, "O", "HIGH005", 5, SlotPicture::Yellow},
+        {5 - bit32, "R", "NEG0005", 5, SlotPicture::Green},
+        {bit40, "A", "ZERO040", 0, SlotPicture::Grey},
+        {-1, "A", "MINUS01", -1, SlotPicture::Red},
+        {std::numeric_limits<qint64>::max(), "O", "MAXIMUM", -1, SlotPicture::Yellow},
+        {std::numeric_limits<qint64>::min(), "R", "MINIMUM", 0, SlotPicture::Grey},
+        {bit40 + 12345, "R", "BIG4012", 12345, SlotPicture::Green},
+        {3000000000LL, "A", "UINT32X", qint32(-1294967296), SlotPicture::Red},
+    };
+    const int count = int(std::size(expected));
+    for (int k = 0; k < count; ++k) {
+        insertOrder(*m_db, {.numped = expected[k].numped,
+                            .sequencia = k + 1,
+                            .status = QLatin1String(expected[k].status),
+                            .placa = QLatin1String(expected[k].placa)});
+    }
+    QStringList captionsBefore;
+    for (int k = 0; k < count; ++k)
+        captionsBefore << m_form->slotButton(k)->text();
+
+    tick();
+    verifyBoard();
+    for (int k = 0; k < count; ++k) {
+        const Expected& e = expected[k];
+        TSlotButton* slot = m_form->slotButton(k);
+        QCOMPARE(slot->tag(), e.tag);
+        QCOMPARE(shownPair(*m_form, slot), e.pair);
+        if (e.tag == 0) {
+            // Cannot be told from a free slot: stays free and keeps its last caption.
+            QVERIFY(slot->hint().isEmpty());
+            QCOMPARE(slot->text(), captionsBefore[k]);
+            continue;
+        }
+        QCOMPARE(slot->text(), QLatin1String(e.placa));
+        QCOMPARE(slot->hint(), hintFor(e.numped, customer, QStringLiteral("Fiat"), QStringLiteral("Strada"), 100.0));
+    }
+    QCOMPARE(balloonLines(m_form->slotButton(1)).value(0), QStringLiteral("Nº OS: 4294967301"));
+    QCOMPARE(balloonLines(m_form->slotButton(2)).value(0), QStringLiteral("Nº OS: -4294967291"));
+    QCOMPARE(balloonLines(m_form->slotButton(5)).value(0), QStringLiteral("Nº OS: 9223372036854775807"));
+    QCOMPARE(counter(*m_form, "lblQtAberto"), QStringLiteral("03"));
+    QCOMPARE(counter(*m_form, "lblQtAprovacao"), QStringLiteral("02"));
+    QCOMPARE(counter(*m_form, "lblQtAguardando"), QStringLiteral("02"));
+    QCOMPARE(counter(*m_form, "lblQtLivre"), QStringLiteral("98"));
+
+    // The orders sharing their low 32 bits trade places: each still shows only itself.
+    m_db->exec(QStringLiteral("UPDATE pedido SET sequencia = 100 - sequencia"));
+    tick();
+    verifyBoard();
+    for (int k = 0; k < count; ++k) {
+        const Expected& e = expected[count - 1 - k];
+        if (e.tag != 0)
+            QCOMPARE(m_form->slotButton(k)->text(), QLatin1String(e.placa));
+        QCOMPARE(shownPair(*m_form, m_form->slotButton(k)), e.pair);
+    }
+}
+
+void TestBadData::amounts_data()
+{
+    QTest::addColumn<QString>("columnType");
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("brazil");
+
+    QTest::addRow("negative") << "DECIMAL(15,2)"
+                              << "-1234.50" << -1234.5 << "R$ -1.234,50";
+    QTest::addRow("a cent") << "DECIMAL(15,2)"
+                            << "0.01" << 0.01 << "R$ 0,01";
+    QTest::addRow("largest DECIMAL(15,2)") << "DECIMAL(15,2)"
+                                           << "9999999999999.99" << 9999999999999.99 << "R$ 9.999.999.999.999,99";
+    QTest::addRow("10^15 in DECIMAL(20,2)") << "DECIMAL(20,2)"
+                                            << "1000000000000000.00" << 1e15 << "R$ 1.000.000.000.000.000,00";
+    QTest::addRow("-10^15 in DECIMAL(20,2)") << "DECIMAL(20,2)"
+                                             << "-1000000000000000.00" << -1e15 << "R$ -1.000.000.000.000.000,00";
+    QTest::addRow("10^15 in DOUBLE") << "DOUBLE"
+                                     << "1e15" << 1e15 << "R$ 1.000.000.000.000.000,00";
+    QTest::addRow("tiny negative DOUBLE shows no minus") << "DOUBLE"
+                                                         << "-0.001" << -0.001 << "R$ 0,00";
+}
+
+void TestBadData::amounts()
+{
+    QFETCH(QString, columnType);
+    QFETCH(QString, sql);
+    QFETCH(double, value);
+    QFETCH(QString, brazil);
+
+    m_db->exec(QStringLiteral("ALTER TABLE pedido MODIFY vlliquido %1 NULL").arg(columnType));
+    insertOrder(*m_db, {.numped = 6201, .sequencia = 1, .vlliquido = sql});
+    tick();
+    verifyBoard();
+
+    TSlotButton* slot = m_form->slotButton(0);
+    const QString amountLine = QStringLiteral("R$ ") + NumberPatterns::amount(value);
+    QCOMPARE(slot->hint(), hintFor(6201, customer, QStringLiteral("Fiat"), QStringLiteral("Strada"), value));
+    QCOMPARE(balloonLines(slot).value(5), amountLine);
+
+    if (QLocale::system().decimalPoint() != QLatin1String(","))
+        QSKIP("the user's regional settings are not Brazilian: run with LC_NUMERIC=pt_BR.UTF-8");
+    QCOMPARE(amountLine, brazil);
+}
+
+void TestBadData::otherStatusesShowGreyAndUncounted_data()
+{
+    QTest::addColumn<QString>("status");
+
+    QTest::addRow("empty") << "";
+    QTest::addRow("a blank") << " ";
+    QTest::addRow("lower-case a") << "a";
+    QTest::addRow("lower-case o") << "o";
+    QTest::addRow("lower-case r") << "r";
+    QTest::addRow("X") << "X";
+    QTest::addRow("Z") << "Z";
+    QTest::addRow("accented capital") << "Ã";
+}
+
+void TestBadData::otherStatusesShowGreyAndUncounted()
+{
+    QFETCH(QString, status);
+
+    insertOrder(*m_db, {.numped = 6301, .sequencia = 1, .status = status, .placa = QStringLiteral("ODD1S23")});
+    insertOrder(*m_db, {.numped = 6302, .sequencia = 2, .status = QStringLiteral("A")});
+    tick();
+    verifyBoard();
+
+    TSlotButton* slot = m_form->slotButton(0);
+    QCOMPARE(slot->tag(), 6301);
+    QCOMPARE(shownPair(*m_form, slot), SlotPicture::Grey);
+    QCOMPARE(slot->text(), QStringLiteral("ODD1S23"));
+    QVERIFY(slot->showHint());
+    QCOMPARE(slot->hint(), hintFor(6301, customer, QStringLiteral("Fiat"), QStringLiteral("Strada"), 100.0));
+    QCOMPARE(balloonLines(slot).value(0), QStringLiteral("Nº OS: 6301"));
+    QCOMPARE(shownPair(*m_form, m_form->slotButton(1)), SlotPicture::Red);
+    QCOMPARE(counter(*m_form, "lblQtAberto"), QStringLiteral("01"));
+    QCOMPARE(counter(*m_form, "lblQtAprovacao"), QStringLiteral("00"));
+    QCOMPARE(counter(*m_form, "lblQtAguardando"), QStringLiteral("00"));
+    QCOMPARE(counter(*m_form, "lblQtLivre"), QStringLiteral("104"));
+}
+
+void TestBadData::charactersOutsideTheBmp_data()
+{
+    QTest::addColumn<QString>("placa");
+    QTest::addColumn<QString>("cliente");
+    QTest::addColumn<QString>("marca");
+    QTest::addColumn<QString>("modelo");
+
+    QTest::addRow("emoji") << QStringLiteral("🚗1A23🔧") << QStringLiteral("Oficina 🚙 do Zé 🛠")
+                           << QStringLiteral("🏎 Ferrari") << QStringLiteral("F8 🐎");
+    QTest::addRow("mathematical letters") << QStringLiteral("𝐁𝐑𝐀𝟐𝐄𝟏𝟗") << QStringLiteral("𝔘𝔫𝔦𝔠𝔬𝔡𝔢 𝕮𝖑𝖎𝖊𝖓𝖙𝖊")
+                                          << QStringLiteral("𝓕𝓲𝓪𝓽") << QStringLiteral("𝚄𝚗𝚘");
+    QTest::addRow("CJK extension B") << QStringLiteral("𠜎𠜱1A23") << QStringLiteral("𠜎𠜱𠝹𠱓𠱸𠲖𠳏")
+                                     << QStringLiteral("𡃁𡃤") << QStringLiteral("𤭢𥁕");
+    QTest::addRow("joined emoji, skin tones and flags")
+        << QStringLiteral("🇧🇷1A23") << QStringLiteral("👨‍👩‍👧‍👦 Família")
+        << QStringLiteral("🏳️‍🌈") << QStringLiteral("👩🏽‍🔧");
+    // VARCHAR sizes count characters: twice as many UTF-16 units as the declared size.
+    QTest::addRow("every text at its declared size")
+        << QStringLiteral("🚗").repeated(20) << QStringLiteral("𝔘").repeated(80) << QStringLiteral("𠜎").repeated(20)
+        << QStringLiteral("😀").repeated(30);
+}
+
+void TestBadData::charactersOutsideTheBmp()
+{
+    QFETCH(QString, placa);
+    QFETCH(QString, cliente);
+    QFETCH(QString, marca);
+    QFETCH(QString, modelo);
+
+    setCustomer(*m_db, cliente);
+    insertOrder(*m_db, {.numped = 6401,
+                        .sequencia = 1,
+                        .status = QStringLiteral("R"),
+                        .placa = placa,
+                        .marca = marca,
+                        .modelo = modelo});
+    tick();
+    verifyBoard();
+
+    TSlotButton* slot = m_form->slotButton(0);
+    QCOMPARE(slot->text(), placa);
+    QCOMPARE(slot->hint(), hintFor(6401, cliente, marca, modelo, 100.0));
+    QCOMPARE(slot->accessibleDescription(), slot->hint());
+    const QStringList lines = balloonLines(slot);
+    QCOMPARE(lines.size(), 6);
+    QCOMPARE(lines[1], cliente);
+    QCOMPARE(lines[2], marca);
+    QCOMPARE(lines[3], modelo);
+    QVERIFY(!slot->grab().isNull());
+}
+
+void TestBadData::lineBreaksInPlateAndCustomer_data()
+{
+    QTest::addColumn<QString>("placa");
+    QTest::addColumn<QString>("cliente");
+    QTest::addColumn<QStringList>("customerLines"); // in the balloon
+
+    const QString plate = QStringLiteral("BRA2E19");
+    QTest::addRow("CR in the customer") << plate << QStringLiteral("João\rda Silva")
+                                        << QStringList{QStringLiteral("João"), QStringLiteral("da Silva")};
+    QTest::addRow("CR LF in the customer") << plate << QStringLiteral("João\r\nda Silva")
+                                           << QStringList{QStringLiteral("João"), QStringLiteral("da Silva")};
+    // The balloon breaks its lines at a LF as well.
+    QTest::addRow("LF in the customer") << plate << QStringLiteral("João\nda Silva")
+                                        << QStringList{QStringLiteral("João"), QStringLiteral("da Silva")};
+    QTest::addRow("two CRs in the customer")
+        << plate << QStringLiteral("João\r\rda Silva")
+        << QStringList{QStringLiteral("João"), QString(), QStringLiteral("da Silva")};
+    QTest::addRow("CR ending the customer")
+        << plate << QStringLiteral("João da Silva\r") << QStringList{QStringLiteral("João da Silva"), QString()};
+    QTest::addRow("CR in the plate") << QStringLiteral("BRA\r2E19") << customer << QStringList{customer};
+    QTest::addRow("LF in the plate") << QStringLiteral("BRA\n2E19") << customer << QStringList{customer};
+    QTest::addRow("CR LF in the plate") << QStringLiteral("BRA\r\n2E19") << customer << QStringList{customer};
+}
+
+void TestBadData::lineBreaksInPlateAndCustomer()
+{
+    QFETCH(QString, placa);
+    QFETCH(QString, cliente);
+    QFETCH(QStringList, customerLines);
+
+    setCustomer(*m_db, cliente);
+    insertOrder(*m_db, {.numped = 6501, .sequencia = 1, .placa = placa});
+    tick();
+    verifyBoard();
+
+    TSlotButton* slot = m_form->slotButton(0);
+    QCOMPARE(slot->text(), placa);
+    const QString amountLine = QStringLiteral("R$ ") + NumberPatterns::amount(100.0);
+    const QString hint = QStringLiteral("Nº OS: 6501\r") + cliente +
+                         QStringLiteral("\rFiat\rStrada\rVALOR ATÉ O MOMENTO\r") + amountLine;
+    QCOMPARE(slot->hint().toUtf8(), hint.toUtf8());
+    const QStringList expected = QStringList{QStringLiteral("Nº OS: 6501")} + customerLines +
+                                 QStringList{QStringLiteral("Fiat"), QStringLiteral("Strada"),
+                                             QStringLiteral("VALOR ATÉ O MOMENTO"), amountLine};
+    QCOMPARE(balloonLines(slot), expected);
+}
+
+void TestBadData::lineBreakInPlateIsDrawnAsSpace_data()
+{
+    QTest::addColumn<QString>("placa");
+    QTest::addColumn<QString>("shown");
+
+    QTest::addRow("LF") << QStringLiteral("ABC\nD12") << QStringLiteral("ABC D12");
+    QTest::addRow("CR") << QStringLiteral("ABC\rD12") << QStringLiteral("ABC D12");
+    QTest::addRow("CR LF is one break") << QStringLiteral("ABC\r\nD12") << QStringLiteral("ABC D12");
+    QTest::addRow("line separator") << QStringLiteral("ABC\u2028D12") << QStringLiteral("ABC D12");
+    QTest::addRow("paragraph separator") << QStringLiteral("ABC\u2029D12") << QStringLiteral("ABC D12");
+    QTest::addRow("next line") << (QStringLiteral("ABC") + QChar(0x85) + QStringLiteral("D12"))
+                               << QStringLiteral("ABC D12");
+    QTest::addRow("vertical tab") << QStringLiteral("ABC\vD12") << QStringLiteral("ABC D12");
+    QTest::addRow("form feed") << QStringLiteral("ABC\fD12") << QStringLiteral("ABC D12");
+    QTest::addRow("two breaks") << QStringLiteral("AB\nC\rD12") << QStringLiteral("AB C D12");
+    // Twenty characters, the column's size: far wider than the slot.
+    QTest::addRow("long plate elided as one line")
+        << QStringLiteral("ABCDEFGH\nIJKLMNOPQRS") << QStringLiteral("ABCDEFGH IJKLMNOPQRS");
+    QTest::addRow("long plate with CR LF elided as one line")
+        << QStringLiteral("ABCDE\r\nFGHIJKLMNOPQR") << QStringLiteral("ABCDE FGHIJKLMNOPQR");
+}
+
+void TestBadData::lineBreakInPlateIsDrawnAsSpace()
+{
+    QFETCH(QString, placa);
+    QFETCH(QString, shown);
+
+    insertOrder(*m_db, {.numped = 6601, .sequencia = 1, .placa = placa});
+    tick();
+    verifyBoard();
+
+    TSlotButton* slot = m_form->slotButton(0);
+    QCOMPARE(slot->text(), placa);
+    const QImage drawn = slot->grab().toImage();
+    // The same slot with the breaks typed as spaces must look exactly the same.
+    slot->setText(shown);
+    const QImage oneLine = slot->grab().toImage();
+    slot->setText(placa);
+    QCOMPARE(drawn, oneLine);
+}
+
+QTEST_MAIN(TestBadData)
+#include "tst_baddata.moc"
