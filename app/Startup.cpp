@@ -9,7 +9,6 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QScreen>
-
 #include <memory>
 
 QString startupErrorText(const std::exception& error)

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <exception>
 
 // The text of the error box shown when the board cannot start: the error's kind and

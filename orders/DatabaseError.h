@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <stdexcept>
 
 // An error of the order database: the connection, the statement or the result's
@@ -21,8 +20,7 @@ public:
         , m_kind(kind)
         , m_code(code)
         , m_message(message)
-    {
-    }
+    {}
 
     Kind kind() const { return m_kind; }
     // The client library's or server's error number, 0 where there is none.

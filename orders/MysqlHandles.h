@@ -1,8 +1,7 @@
 #pragma once
 
-#include <mysql.h>
-
 #include <memory>
+#include <mysql.h>
 
 // Move-only owners of the client library's handles.
 

@@ -2,11 +2,9 @@
 
 #include <QObject>
 #include <QTimer>
-
-#include <mysql.h>
-
 #include <functional>
 #include <memory>
+#include <mysql.h>
 
 class QSocketNotifier;
 

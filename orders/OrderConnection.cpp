@@ -18,8 +18,7 @@ void setOption(MYSQL* mysql, mysql_option option, const void* value)
 
 OrderConnection::OrderConnection(ConnectionSettings settings)
     : m_settings(std::move(settings))
-{
-}
+{}
 
 MysqlHandle OrderConnection::newHandle() const
 {

@@ -2,10 +2,8 @@
 
 #include <QByteArray>
 #include <QString>
-
-#include <mysql.h>
-
 #include <array>
+#include <mysql.h>
 #include <variant>
 
 // The fixed field list of the open-order query: 19 columns, bound by name.

@@ -68,8 +68,7 @@ std::vector<OrderRow> readOrderRows(MYSQL_RES* result)
 
 OrderQuery::OrderQuery(OrderConnection& connection)
     : m_connection(connection)
-{
-}
+{}
 
 void OrderQuery::close()
 {

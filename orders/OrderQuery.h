@@ -4,13 +4,11 @@
 #include "OrderCursor.h"
 #include "OrderFields.h"
 
-#include <mysql.h>
-
 #include <QStringList>
-
 #include <array>
 #include <exception>
 #include <functional>
+#include <mysql.h>
 #include <vector>
 
 class DatabaseError;

@@ -90,10 +90,11 @@ void BoardModel::paintSlots(OrderCursor& qryOS)
         if (number != 0) {
             const QString placa = qryOS.asString(QStringLiteral("placa"));
             const QString status = qryOS.asString(QStringLiteral("status"));
-            const QString hint = QStringLiteral("Nº OS: ") + qryOS.asString(QStringLiteral("numped")) + cr
-                + qryOS.asString(QStringLiteral("cliente")) + cr + qryOS.asString(QStringLiteral("marca")) + cr
-                + qryOS.asString(QStringLiteral("modelo")) + cr + QStringLiteral("VALOR ATÉ O MOMENTO") + cr
-                + QStringLiteral("R$ ") + NumberPatterns::amount(qryOS.asFloat(QStringLiteral("vlliquido")), m_locale);
+            const QString hint =
+                QStringLiteral("Nº OS: ") + qryOS.asString(QStringLiteral("numped")) + cr +
+                qryOS.asString(QStringLiteral("cliente")) + cr + qryOS.asString(QStringLiteral("marca")) + cr +
+                qryOS.asString(QStringLiteral("modelo")) + cr + QStringLiteral("VALOR ATÉ O MOMENTO") + cr +
+                QStringLiteral("R$ ") + NumberPatterns::amount(qryOS.asFloat(QStringLiteral("vlliquido")), m_locale);
 
             for (SlotState& slot : m_slots) {
                 if (slot.Tag != number || slot.OrderNumber != fullNumber)

@@ -5,7 +5,6 @@
 #include "SlotTable.h"
 
 #include <QLocale>
-
 #include <array>
 
 class OrderCursor;

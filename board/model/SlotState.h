@@ -7,13 +7,13 @@
 // What one slot button holds, as the refresh reads and writes it.
 struct SlotState
 {
-    qint32 Tag = 0;         // the order number the slot stands for
-    QString Caption;        // the plate, under the picture
-    QString Hint;           // the order's details, one line per CR
-    bool ShowHint = false;  // whether the balloon is shown at all
-    SlotPicture Picture = SlotPicture::Grey;  // the picture pair (rest and hover)
+    qint32 Tag = 0;                          // the order number the slot stands for
+    QString Caption;                         // the plate, under the picture
+    QString Hint;                            // the order's details, one line per CR
+    bool ShowHint = false;                   // whether the balloon is shown at all
+    SlotPicture Picture = SlotPicture::Grey; // the picture pair (rest and hover)
     QString FontName = QStringLiteral("Tahoma");
-    int FontSize = 12;      // caption size in points
+    int FontSize = 12; // caption size in points
     bool FontBold = true;
     bool FontItalic = false;
     bool FontUnderline = false;

@@ -97,7 +97,8 @@ void TestBoardModel::startUpResetsEverySlot()
     const BoardModel model = startedModel();
     for (int i = 0; i < BoardModel::SlotCount; ++i) {
         verifyFree(model.slot(i));
-        QCOMPARE(model.slot(i).Caption, QString::number(SlotTable::designNumber(i)).rightJustified(3, QLatin1Char('0')));
+        QCOMPARE(model.slot(i).Caption,
+                 QString::number(SlotTable::designNumber(i)).rightJustified(3, QLatin1Char('0')));
         QCOMPARE(model.slot(i).FontName, QStringLiteral("Tahoma"));
     }
 }
@@ -138,17 +139,39 @@ void TestBoardModel::statusesPaintAndCount_data()
     QTest::addColumn<QString>("aprovacao");
     QTest::addColumn<QString>("aguardando");
 
-    QTest::addRow("A is open, purple") << "A" << SlotPicture::Red << "01" << "00" << "00";
-    QTest::addRow("O awaits approval, navy") << "O" << SlotPicture::Yellow << "00" << "01" << "00";
-    QTest::addRow("R awaits collection, green") << "R" << SlotPicture::Green << "00" << "00" << "01";
-    QTest::addRow("lower-case a is neither painted nor counted") << "a" << SlotPicture::Grey << "00" << "00" << "00";
-    QTest::addRow("empty status stays grey") << "" << SlotPicture::Grey << "00" << "00" << "00";
-    QTest::addRow("another letter stays grey") << "X" << SlotPicture::Grey << "00" << "00" << "00";
-    QTest::addRow("A with a trailing space is another value") << "A " << SlotPicture::Grey << "00" << "00" << "00";
-    QTest::addRow("Cyrillic A that looks like A stays grey") << "\u0410" << SlotPicture::Grey << "00" << "00" << "00";
-    QTest::addRow("full-width O stays grey") << "\uFF2F" << SlotPicture::Grey << "00" << "00" << "00";
-    QTest::addRow("R with a combining accent stays grey") << "R\u0301" << SlotPicture::Grey << "00" << "00" << "00";
-    QTest::addRow("mathematical bold A stays grey") << "\U0001D400" << SlotPicture::Grey << "00" << "00" << "00";
+    QTest::addRow("A is open, purple") << "A" << SlotPicture::Red << "01"
+                                       << "00"
+                                       << "00";
+    QTest::addRow("O awaits approval, navy") << "O" << SlotPicture::Yellow << "00"
+                                             << "01"
+                                             << "00";
+    QTest::addRow("R awaits collection, green") << "R" << SlotPicture::Green << "00"
+                                                << "00"
+                                                << "01";
+    QTest::addRow("lower-case a is neither painted nor counted") << "a" << SlotPicture::Grey << "00"
+                                                                 << "00"
+                                                                 << "00";
+    QTest::addRow("empty status stays grey") << "" << SlotPicture::Grey << "00"
+                                             << "00"
+                                             << "00";
+    QTest::addRow("another letter stays grey") << "X" << SlotPicture::Grey << "00"
+                                               << "00"
+                                               << "00";
+    QTest::addRow("A with a trailing space is another value") << "A " << SlotPicture::Grey << "00"
+                                                              << "00"
+                                                              << "00";
+    QTest::addRow("Cyrillic A that looks like A stays grey") << "\u0410" << SlotPicture::Grey << "00"
+                                                             << "00"
+                                                             << "00";
+    QTest::addRow("full-width O stays grey") << "\uFF2F" << SlotPicture::Grey << "00"
+                                             << "00"
+                                             << "00";
+    QTest::addRow("R with a combining accent stays grey") << "R\u0301" << SlotPicture::Grey << "00"
+                                                          << "00"
+                                                          << "00";
+    QTest::addRow("mathematical bold A stays grey") << "\U0001D400" << SlotPicture::Grey << "00"
+                                                    << "00"
+                                                    << "00";
 }
 
 void TestBoardModel::statusesPaintAndCount()

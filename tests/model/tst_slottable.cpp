@@ -19,8 +19,7 @@ void TestSlotTable::designNumbersInSlotOrder_data()
     QTest::addColumn<int>("row");
     QTest::addColumn<QList<int>>("numbers");
 
-    QTest::addRow("row 1 fills from the right")
-        << 1 << QList<int>{15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1};
+    QTest::addRow("row 1 fills from the right") << 1 << QList<int>{15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1};
     QTest::addRow("row 2 fills from the right")
         << 2 << QList<int>{30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17, 16};
     QTest::addRow("row 7 fills from the right")

@@ -3,9 +3,9 @@
 #include "TestDatabase.h"
 
 #include <QFile>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTcpServer>
 
 namespace {
 
@@ -83,7 +83,8 @@ void TestOrderConnection::optionFileSettingsAreUsed()
     // The file names only the port and the password: everything else is the board's default.
     QTemporaryDir dir;
     ConnectionSettings settings;
-    settings.optionFile = writeOptionFile(dir, QStringLiteral("[client]\nport=%1\npassword=%2\n").arg(m_port, m_password));
+    settings.optionFile =
+        writeOptionFile(dir, QStringLiteral("[client]\nport=%1\npassword=%2\n").arg(m_port, m_password));
     OrderConnection connection(settings);
     connection.open();
     QVERIFY(connection.isOpen());
@@ -91,7 +92,8 @@ void TestOrderConnection::optionFileSettingsAreUsed()
     QCOMPARE(queryText(connection, "SELECT DATABASE()"), QStringLiteral("tolmara"));
     QCOMPARE(queryText(connection, "SELECT @@character_set_client"), QStringLiteral("utf8mb4"));
     QCOMPARE(queryText(connection, "SELECT @@character_set_results"), QStringLiteral("utf8mb4"));
-    QVERIFY(QString::fromUtf8(mysql_get_host_info(connection.handle())).contains(QStringLiteral("127.0.0.1 via TCP/IP")));
+    QVERIFY(
+        QString::fromUtf8(mysql_get_host_info(connection.handle())).contains(QStringLiteral("127.0.0.1 via TCP/IP")));
     unsigned int port = 0;
     QVERIFY(mariadb_get_infov(connection.handle(), MARIADB_CONNECTION_PORT, &port) == 0);
     QCOMPARE(QString::number(port), m_port);
@@ -120,7 +122,8 @@ void TestOrderConnection::unreachableServerFails()
 
     QTemporaryDir dir;
     ConnectionSettings settings;
-    settings.optionFile = writeOptionFile(dir, QStringLiteral("[client]\nport=%1\npassword=%2\n").arg(closedPort).arg(m_password));
+    settings.optionFile =
+        writeOptionFile(dir, QStringLiteral("[client]\nport=%1\npassword=%2\n").arg(closedPort).arg(m_password));
     OrderConnection connection(settings);
     try {
         connection.open();
@@ -160,7 +163,8 @@ void TestOrderConnection::missingDatabaseFails()
     QTemporaryDir dir;
     ConnectionSettings settings;
     settings.database = QStringLiteral("no_such_yard");
-    settings.optionFile = writeOptionFile(dir, QStringLiteral("[client]\nport=%1\npassword=%2\n").arg(m_port, m_password));
+    settings.optionFile =
+        writeOptionFile(dir, QStringLiteral("[client]\nport=%1\npassword=%2\n").arg(m_port, m_password));
     OrderConnection connection(settings);
     try {
         connection.open();

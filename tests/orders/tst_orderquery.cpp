@@ -7,7 +7,6 @@
 #include <QElapsedTimer>
 #include <QTest>
 #include <QTimer>
-
 #include <memory>
 
 namespace {
@@ -40,12 +39,25 @@ QString insert(const Order& o)
 // The 19 columns as literals, with one of them replaced by `column` taken from table `typed`.
 QString statementWithTypedColumn(const QString& column)
 {
-    const QStringList literals = {
-        "1 AS codcli", "'c' AS cliente", "2 AS numped", "DATE '2026-01-01' AS dtprevisao", "'A' AS status",
-        "'f' AS funcfechaos", "CAST(NULL AS DATE) AS dtfatura", "'r' AS funcreabreos", "'N' AS osgarantia",
-        "'o' AS obsinterna", "'m' AS marca", "'x' AS modelo", "'u' AS usuarioaguardaretirada",
-        "3 AS codusuarioaguadaretirarada", "'P' AS placa", "DATE '2026-01-02' AS dtpedido", "'Real' AS moeda",
-        "'I' AS tipopedido", "1.5 AS vlliquido"};
+    const QStringList literals = {"1 AS codcli",
+                                  "'c' AS cliente",
+                                  "2 AS numped",
+                                  "DATE '2026-01-01' AS dtprevisao",
+                                  "'A' AS status",
+                                  "'f' AS funcfechaos",
+                                  "CAST(NULL AS DATE) AS dtfatura",
+                                  "'r' AS funcreabreos",
+                                  "'N' AS osgarantia",
+                                  "'o' AS obsinterna",
+                                  "'m' AS marca",
+                                  "'x' AS modelo",
+                                  "'u' AS usuarioaguardaretirada",
+                                  "3 AS codusuarioaguadaretirarada",
+                                  "'P' AS placa",
+                                  "DATE '2026-01-02' AS dtpedido",
+                                  "'Real' AS moeda",
+                                  "'I' AS tipopedido",
+                                  "1.5 AS vlliquido"};
     QStringList columns;
     for (const QString& literal : literals) {
         if (literal.endsWith(QStringLiteral(" AS ") + column))
@@ -142,14 +154,22 @@ void TestOrderQuery::returnsOnlyOrdersInTheYard_data()
     QTest::addColumn<QString>("value");
     QTest::addColumn<bool>("returned");
 
-    QTest::addRow("an order in the yard") << "" << "" << true;
-    QTest::addRow("an invoiced order is never returned") << "dtfatura" << "'2026-12-01 10:00:00'" << false;
-    QTest::addRow("an invoiced order awaiting collection") << "dtfatura+R" << "'2026-12-01'" << false;
-    QTest::addRow("a NULL status is never returned") << "status" << "NULL" << false;
-    QTest::addRow("an empty status is returned") << "status" << "''" << true;
-    QTest::addRow("another kind of order") << "tipoos" << "'V'" << false;
-    QTest::addRow("another kind of request") << "tipopedido" << "'O'" << false;
-    QTest::addRow("an order without a customer is not returned") << "codcli" << "99" << false;
+    QTest::addRow("an order in the yard") << ""
+                                          << "" << true;
+    QTest::addRow("an invoiced order is never returned") << "dtfatura"
+                                                         << "'2026-12-01 10:00:00'" << false;
+    QTest::addRow("an invoiced order awaiting collection") << "dtfatura+R"
+                                                           << "'2026-12-01'" << false;
+    QTest::addRow("a NULL status is never returned") << "status"
+                                                     << "NULL" << false;
+    QTest::addRow("an empty status is returned") << "status"
+                                                 << "''" << true;
+    QTest::addRow("another kind of order") << "tipoos"
+                                           << "'V'" << false;
+    QTest::addRow("another kind of request") << "tipopedido"
+                                             << "'O'" << false;
+    QTest::addRow("an order without a customer is not returned") << "codcli"
+                                                                 << "99" << false;
 }
 
 void TestOrderQuery::returnsOnlyOrdersInTheYard()
@@ -273,9 +293,19 @@ void TestOrderQuery::nullsReadAsEmptyAndZero()
                               "VALUES (55, 1, 1, 'A', 'S', 'I')"));
     auto query = openBoardQuery();
     QCOMPARE(query->recordCount(), 1);
-    const QStringList nullable = {"dtprevisao",  "funcfechaos", "dtfatura", "funcreabreos", "osgarantia",
-                                  "obsinterna",  "marca",       "modelo",   "usuarioaguardaretirada",
-                                  "codusuarioaguadaretirarada", "placa",    "dtpedido",     "moeda",
+    const QStringList nullable = {"dtprevisao",
+                                  "funcfechaos",
+                                  "dtfatura",
+                                  "funcreabreos",
+                                  "osgarantia",
+                                  "obsinterna",
+                                  "marca",
+                                  "modelo",
+                                  "usuarioaguardaretirada",
+                                  "codusuarioaguadaretirarada",
+                                  "placa",
+                                  "dtpedido",
+                                  "moeda",
                                   "vlliquido"};
     for (const QString& column : nullable) {
         QCOMPARE(query->asString(column), QString());
@@ -333,35 +363,94 @@ void TestOrderQuery::columnTypes_data()
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("expected"); // the value read as text, or the error's type words
 
-    QTest::addRow("numped TINYINT") << "numped" << "TINYINT" << "12" << "12";
-    QTest::addRow("numped INT UNSIGNED") << "numped" << "INT UNSIGNED" << "4000000000" << "4000000000";
-    QTest::addRow("numped BIGINT") << "numped" << "BIGINT" << "9000000000" << "9000000000";
-    QTest::addRow("numped VARCHAR is refused") << "numped" << "VARCHAR(10)" << "'12'"
+    QTest::addRow("numped TINYINT") << "numped"
+                                    << "TINYINT"
+                                    << "12"
+                                    << "12";
+    QTest::addRow("numped INT UNSIGNED") << "numped"
+                                         << "INT UNSIGNED"
+                                         << "4000000000"
+                                         << "4000000000";
+    QTest::addRow("numped BIGINT") << "numped"
+                                   << "BIGINT"
+                                   << "9000000000"
+                                   << "9000000000";
+    QTest::addRow("numped VARCHAR is refused") << "numped"
+                                               << "VARCHAR(10)"
+                                               << "'12'"
                                                << "error:expected an integer type, got VARCHAR";
-    QTest::addRow("numped DOUBLE is refused") << "numped" << "DOUBLE" << "12" << "error:got DOUBLE";
-    QTest::addRow("vlliquido DOUBLE") << "vlliquido" << "DOUBLE" << "12.25" << "12.25";
-    QTest::addRow("vlliquido FLOAT") << "vlliquido" << "FLOAT" << "0.5" << "0.5";
-    QTest::addRow("vlliquido DECIMAL") << "vlliquido" << "DECIMAL(15,2)" << "-1234.50" << "-1234.5";
-    QTest::addRow("vlliquido INT is refused") << "vlliquido" << "INT" << "12"
+    QTest::addRow("numped DOUBLE is refused") << "numped"
+                                              << "DOUBLE"
+                                              << "12"
+                                              << "error:got DOUBLE";
+    QTest::addRow("vlliquido DOUBLE") << "vlliquido"
+                                      << "DOUBLE"
+                                      << "12.25"
+                                      << "12.25";
+    QTest::addRow("vlliquido FLOAT") << "vlliquido"
+                                     << "FLOAT"
+                                     << "0.5"
+                                     << "0.5";
+    QTest::addRow("vlliquido DECIMAL") << "vlliquido"
+                                       << "DECIMAL(15,2)"
+                                       << "-1234.50"
+                                       << "-1234.5";
+    QTest::addRow("vlliquido INT is refused") << "vlliquido"
+                                              << "INT"
+                                              << "12"
                                               << "error:expected DOUBLE, FLOAT or DECIMAL, got INT";
-    QTest::addRow("vlliquido VARCHAR is refused") << "vlliquido" << "VARCHAR(10)" << "'1'" << "error:got VARCHAR";
-    QTest::addRow("dtpedido DATE") << "dtpedido" << "DATE" << "'2026-12-18'" << "2026-12-18";
-    QTest::addRow("dtpedido DATETIME") << "dtpedido" << "DATETIME" << "'2026-12-18 08:30:00'"
+    QTest::addRow("vlliquido VARCHAR is refused") << "vlliquido"
+                                                  << "VARCHAR(10)"
+                                                  << "'1'"
+                                                  << "error:got VARCHAR";
+    QTest::addRow("dtpedido DATE") << "dtpedido"
+                                   << "DATE"
+                                   << "'2026-12-18'"
+                                   << "2026-12-18";
+    QTest::addRow("dtpedido DATETIME") << "dtpedido"
+                                       << "DATETIME"
+                                       << "'2026-12-18 08:30:00'"
                                        << "2026-12-18 08:30:00";
-    QTest::addRow("dtpedido TIMESTAMP") << "dtpedido" << "TIMESTAMP" << "'2026-12-18 08:30:00'"
+    QTest::addRow("dtpedido TIMESTAMP") << "dtpedido"
+                                        << "TIMESTAMP"
+                                        << "'2026-12-18 08:30:00'"
                                         << "2026-12-18 08:30:00";
-    QTest::addRow("dtpedido TIME is refused") << "dtpedido" << "TIME" << "'08:30'"
+    QTest::addRow("dtpedido TIME is refused") << "dtpedido"
+                                              << "TIME"
+                                              << "'08:30'"
                                               << "error:expected DATE, DATETIME or TIMESTAMP, got TIME";
-    QTest::addRow("placa CHAR") << "placa" << "CHAR(7)" << "'BRA2E19'" << "BRA2E19";
-    QTest::addRow("placa TEXT") << "placa" << "TEXT" << "'BRA2E19'" << "BRA2E19";
-    QTest::addRow("placa ENUM") << "placa" << "ENUM('BRA2E19')" << "'BRA2E19'" << "BRA2E19";
-    QTest::addRow("placa INT is refused") << "placa" << "INT" << "5"
+    QTest::addRow("placa CHAR") << "placa"
+                                << "CHAR(7)"
+                                << "'BRA2E19'"
+                                << "BRA2E19";
+    QTest::addRow("placa TEXT") << "placa"
+                                << "TEXT"
+                                << "'BRA2E19'"
+                                << "BRA2E19";
+    QTest::addRow("placa ENUM") << "placa"
+                                << "ENUM('BRA2E19')"
+                                << "'BRA2E19'"
+                                << "BRA2E19";
+    QTest::addRow("placa INT is refused") << "placa"
+                                          << "INT"
+                                          << "5"
                                           << "error:expected a character type, got INT";
-    QTest::addRow("placa VARBINARY is refused") << "placa" << "VARBINARY(10)" << "'x'" << "error:got VARBINARY";
-    QTest::addRow("placa BLOB is refused") << "placa" << "BLOB" << "'x'" << "error:got BLOB";
-    QTest::addRow("obsinterna LONGTEXT") << "obsinterna" << "LONGTEXT" << "'nota'" << "nota";
-    QTest::addRow("codusuarioaguadaretirarada SMALLINT") << "codusuarioaguadaretirarada" << "SMALLINT" << "-7"
-                                                        << "-7";
+    QTest::addRow("placa VARBINARY is refused") << "placa"
+                                                << "VARBINARY(10)"
+                                                << "'x'"
+                                                << "error:got VARBINARY";
+    QTest::addRow("placa BLOB is refused") << "placa"
+                                           << "BLOB"
+                                           << "'x'"
+                                           << "error:got BLOB";
+    QTest::addRow("obsinterna LONGTEXT") << "obsinterna"
+                                         << "LONGTEXT"
+                                         << "'nota'"
+                                         << "nota";
+    QTest::addRow("codusuarioaguadaretirarada SMALLINT") << "codusuarioaguadaretirarada"
+                                                         << "SMALLINT"
+                                                         << "-7"
+                                                         << "-7";
 }
 
 void TestOrderQuery::columnTypes()
@@ -371,7 +460,8 @@ void TestOrderQuery::columnTypes()
     QFETCH(QString, value);
     QFETCH(QString, expected);
 
-    m_db->execAll({QStringLiteral("DROP TABLE IF EXISTS typed"), QStringLiteral("CREATE TABLE typed (v %1)").arg(sqlType),
+    m_db->execAll({QStringLiteral("DROP TABLE IF EXISTS typed"),
+                   QStringLiteral("CREATE TABLE typed (v %1)").arg(sqlType),
                    QStringLiteral("INSERT INTO typed VALUES (%1)").arg(value)});
     OrderQuery query(*m_connection);
     query.replaceText({statementWithTypedColumn(column)});

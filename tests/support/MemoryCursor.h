@@ -4,7 +4,6 @@
 #include "OrderFields.h"
 
 #include <QHash>
-
 #include <functional>
 #include <vector>
 
@@ -18,8 +17,7 @@ public:
     MemoryCursor() = default;
     explicit MemoryCursor(std::vector<Row> rows)
         : m_rows(std::move(rows))
-    {
-    }
+    {}
 
     void setRows(std::vector<Row> rows) { m_rows = std::move(rows); }
     // Makes the next open() fail with this error, as a lost server would.
@@ -69,7 +67,8 @@ private:
 };
 
 // One order row for the board: its number, status and plate, with the hint's fields.
-inline MemoryCursor::Row orderRow(qint64 numped, const QString& status, const QString& placa = QStringLiteral("ABC1D23"))
+inline MemoryCursor::Row orderRow(qint64 numped, const QString& status,
+                                  const QString& placa = QStringLiteral("ABC1D23"))
 {
     return {{QStringLiteral("numped"), numped},
             {QStringLiteral("status"), status},

@@ -2,14 +2,12 @@
 
 #include "DatabaseError.h"
 
-#include <errmsg.h>
-
-#include <QDir>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
-
+#include <errmsg.h>
 #include <stdexcept>
 
 namespace {
@@ -108,9 +106,8 @@ void TestDatabase::exec(const QString& sql)
         const unsigned int code = mysql_errno(mysql);
         if ((code == CR_SERVER_GONE_ERROR || code == CR_SERVER_LOST) && reconnect())
             return exec(sql);
-        throw std::runtime_error(QStringLiteral("test SQL failed: %1\n%2")
-                                     .arg(QString::fromUtf8(mysql_error(mysql)), sql)
-                                     .toStdString());
+        throw std::runtime_error(
+            QStringLiteral("test SQL failed: %1\n%2").arg(QString::fromUtf8(mysql_error(mysql)), sql).toStdString());
     }
     MysqlResult result{mysql_store_result(mysql)};
     if (sql.startsWith(QStringLiteral("USE "), Qt::CaseInsensitive))

@@ -14,7 +14,6 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
-
 #include <memory>
 
 namespace {
@@ -255,10 +254,10 @@ void TestFaults::droppedConnectionsAreNoErrors()
     m_db->exec(QStringLiteral("SET SESSION wait_timeout = 28800"));
     const QString mine = m_db->scalar(QStringLiteral("SELECT CONNECTION_ID()"));
     auto killBoard = [&] {
-        const QString others = m_db->scalar(
-            QStringLiteral("SELECT GROUP_CONCAT(id) FROM information_schema.processlist "
-                           "WHERE user = 'root' AND db = 'tolmara' AND id <> %1")
-                .arg(mine));
+        const QString others =
+            m_db->scalar(QStringLiteral("SELECT GROUP_CONCAT(id) FROM information_schema.processlist "
+                                        "WHERE user = 'root' AND db = 'tolmara' AND id <> %1")
+                             .arg(mine));
         for (const QString& id : others.split(QLatin1Char(','), Qt::SkipEmptyParts))
             m_db->exec(QStringLiteral("KILL CONNECTION %1").arg(id));
     };
@@ -272,7 +271,8 @@ void TestFaults::droppedConnectionsAreNoErrors()
     m_db->exec(QStringLiteral("UPDATE pedido SET placa = 'KILLED1' WHERE numped = 5000"));
     QVERIFY(waitForPlate(QStringLiteral("KILLED1"), 5000 + 2000));
     QCOMPARE(watch.mostBoxes(), 0);
-    figure("dropped connections", QStringLiteral("largest gap %1 ms, most boxes %2").arg(watch.largestGap()).arg(watch.mostBoxes()));
+    figure("dropped connections",
+           QStringLiteral("largest gap %1 ms, most boxes %2").arg(watch.largestGap()).arg(watch.mostBoxes()));
 }
 
 void TestFaults::serverKilledWhileSending()

@@ -152,7 +152,8 @@ void TestForm1::applicationTitle_data()
                                 << "Sartelo";
     QTest::addRow("everything from the first full stop goes") << "C:/Board/SARTELO.EXE"
                                                               << "Sartelo";
-    QTest::addRow("two full stops, first letter as it is") << "/usr/bin/sartelo.v2.bin" << "sartelo";
+    QTest::addRow("two full stops, first letter as it is") << "/usr/bin/sartelo.v2.bin"
+                                                           << "sartelo";
     QTest::addRow("first letter kept as it is") << "/x/yARD"
                                                 << "yard";
 }
