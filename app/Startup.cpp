@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QScreen>
+#include <QTimer>
 #include <memory>
 
 QString startupErrorText(const std::exception& error)
@@ -28,6 +29,9 @@ int runBoard()
     } catch (const std::exception& error) {
         QMessageBox box(QMessageBox::Critical, applicationTitle(), startupErrorText(error), QMessageBox::Ok);
         box.setObjectName(QStringLiteral("StartupErrorBox"));
+        // A wall screen has no one at the keyboard: the box goes by itself after a while, so
+        // that whatever restarts the board (a service manager, an autostart loop) can do so.
+        QTimer::singleShot(StartupErrorBoxSeconds * 1000, &box, &QMessageBox::accept);
         box.exec();
         return 1;
     }

@@ -3,6 +3,9 @@
 #include <QString>
 #include <exception>
 
+// How long the error box of a failed start stays up when no one dismisses it.
+inline constexpr int StartupErrorBoxSeconds = 30;
+
 // The text of the error box shown when the board cannot start: the error's kind and
 // its message.
 QString startupErrorText(const std::exception& error);

@@ -77,7 +77,9 @@ start)
     dir=$(cd "$dir" && pwd)
     [ -f "$dir/pid" ] && kill -0 "$(cat "$dir/pid")" 2>/dev/null && die "a server already runs in $dir"
     rm -rf "$dir/data"
-    mariadb-install-db --no-defaults --datadir="$dir/data" --user=root \
+    mkdir -p "$dir/tmp"
+    # Its own TMPDIR: a server starting elsewhere deletes every "#sql*" file in a shared /tmp.
+    TMPDIR="$dir/tmp" mariadb-install-db --no-defaults --datadir="$dir/data" --user=root \
         --auth-root-authentication-method=normal --skip-test-db >"$dir/install.log" 2>&1 \
         || { cat "$dir/install.log" >&2; die "mariadb-install-db failed"; }
     free_port > "$dir/port"

@@ -10,6 +10,7 @@ packages=(
     fonts-wine
     xvfb xdotool x11-utils xauth imagemagick
     python3
+    dpkg-dev file desktop-file-utils
 )
 
 missing=()

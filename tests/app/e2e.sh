@@ -136,6 +136,17 @@ outage)
     rc=$(exit_code)
     [ "$rc" -eq 0 ] || fail "exit code $rc, expected 0"
     ;;
+startup-fails-unattended)
+    # No one at the keyboard: the box goes by itself, and the program ends with exit code 1.
+    mkdir -p "$db"
+    printf '[client]\nport=1\n' > "$db/my.cnf"
+    start_board
+    wait_for 20 has_window "$title" || fail "no error box appeared"
+    wait_for 45 board_exited || fail "the error box stayed up with no one to dismiss it"
+    rc=$(exit_code)
+    [ "$rc" -eq 1 ] || fail "exit code $rc, expected 1"
+    log "the unattended error box went by itself, exit code 1"
+    ;;
 close-while-stalled)
     # The server stops answering in the middle of a refresh; closing the board still ends it at once.
     start_db
