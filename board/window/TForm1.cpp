@@ -250,8 +250,11 @@ void TForm1::Timer2Timer()
 
 void TForm1::showModel()
 {
-    for (int i = 0; i < BoardModel::SlotCount; ++i)
-        showSlot(i);
+    // Only the slots whose state changed since they were last shown are touched at all.
+    for (int i = 0; i < BoardModel::SlotCount; ++i) {
+        if (!m_shown[i] || *m_shown[i] != m_model.slot(i))
+            showSlot(i);
+    }
     const BoardCounters& counters = m_model.counters();
     setLabelText(lblQtLivre, counters.lblQtLivre);
     setLabelText(lblQtAberto, counters.lblQtAberto);
@@ -272,6 +275,7 @@ void TForm1::showSlot(int slotIndex)
     slot->setHotPicture(pairPicture(state.Picture, true));
     slot->setCaptionFont(state.FontName, state.FontSize, state.FontBold, state.FontItalic, state.FontUnderline,
                          state.FontStrikeOut);
+    m_shown[slotIndex] = state;
 }
 
 void TForm1::setLabelText(QLabel* label, const QString& text)

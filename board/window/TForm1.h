@@ -11,6 +11,7 @@
 #include <QWidget>
 #include <array>
 #include <exception>
+#include <optional>
 
 class AnalogClock;
 class BalloonHint;
@@ -97,6 +98,8 @@ private:
     BevelPanel* Panel1 = nullptr;
     std::array<BevelPanel*, 8> m_rowPanels{};
     std::array<TSlotButton*, BoardModel::SlotCount> m_slots{};
+    // What each slot button was last given, so that a refresh touches only the slots that changed.
+    std::array<std::optional<SlotState>, BoardModel::SlotCount> m_shown{};
     BalloonHint* RzBalloonHints1 = nullptr;
     QTimer* Timer1 = nullptr;
     QTimer* Timer2 = nullptr;
