@@ -17,6 +17,9 @@ trap cleanup EXIT INT TERM
 password="t$(head -c 12 /dev/urandom | od -An -tx1 | tr -d ' \n')"
 "$root/scripts/db-server.sh" start "$server" "$password"
 
+# In a sanitizer build (SARTELO_SANITIZE=ON), LeakSanitizer skips what tests/lsan.supp lists.
+export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+
 cd "$build"
 MARIADB_HOME="$server" SARTELO_TEST_SERVER_DIR="$server" SARTELO_SCRIPTS_DIR="$root/scripts" \
     ctest --output-on-failure --parallel "$(nproc)" "$@"

@@ -1,0 +1,166 @@
+// What one refresh of the board costs next to the bare query it is built on.
+//
+// A: one real tick of a shown TForm1: Timer1Timer() sends the open-order query without
+//    blocking, the event loop brings the result in, the model's numbering and painting
+//    passes and the counters run, and the 120 slots and the legend are brought up to date;
+//    ends with `refreshed` and the events it left behind.
+// B: the same statement through the client library alone, blocking:
+//    mysql_real_query + mysql_store_result + mysql_free_result.
+// Both against the same private server, on the same rows, which do not change between
+// ticks (an unchanged yard: no slot repaints). The clock's once-a-second timer is
+// stopped: it is no part of a refresh.
+//
+// Breakdown, each against B as well: OrderQuery::openAsync() alone (the board's query,
+// from the event loop, with its rows read into typed values) and OrderQuery::open() (the
+// same, blocking).
+//
+//   bench/with-server.sh build/bench/bench_refresh [--rows=0,120,1000,10000] [--rounds=31]
+//                                                  [--batch-seconds=0.05]
+
+#include "BenchApp.h"
+#include "BenchDatabase.h"
+#include "OrderConnection.h"
+#include "OrderQuery.h"
+#include "OrderStatement.h"
+#include "SideBySide.h"
+#include "TForm1.h"
+#include "TahomaFont.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+[[noreturn]] void fail(const char* message)
+{
+    std::fprintf(stderr, "bench_refresh: %s\n", message);
+    std::exit(1);
+}
+
+// One whole tick of the window, to its end.
+void tick(TForm1& form)
+{
+    bool done = false;
+    bool succeeded = false;
+    QEventLoop loop;
+    const auto connection = QObject::connect(&form, &TForm1::refreshed, &loop, [&](bool ok) {
+        done = true;
+        succeeded = ok;
+        loop.quit();
+    });
+    form.Timer1Timer();
+    if (!done)
+        loop.exec();
+    QObject::disconnect(connection);
+    // What the tick posted (the repaints it asked for, the notifiers it let go) is part of it.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (!succeeded)
+        fail("a refresh failed");
+}
+
+void openAsync(OrderQuery& query)
+{
+    bool done = false;
+    QEventLoop loop;
+    query.close();
+    query.replaceText(orderStatementLines());
+    query.openAsync([&](std::exception_ptr error) {
+        if (error)
+            fail("the board's query failed");
+        done = true;
+        loop.quit();
+    });
+    if (!done)
+        loop.exec();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    BenchApp::defaultToOffscreen();
+    QApplication application(argc, argv);
+    ensureTahoma();
+    const QList<int> sizes = BenchApp::intsOption(argc, argv, "rows", QStringLiteral("0,120,1000,10000"));
+    const int rounds = BenchApp::intOption(argc, argv, "rounds", 31);
+    const double batchSeconds = BenchApp::doubleOption(argc, argv, "batch-seconds", 0.05);
+
+    BenchDatabase db;
+    db.createOrderDatabase(QStringLiteral("tolmara"));
+
+    TForm1 form(BenchDatabase::boardSettings());
+    form.resize(TForm1::DesignClientSize);
+    form.show();
+    QCoreApplication::processEvents();
+    form.timer2()->stop();
+
+    OrderConnection connection(BenchDatabase::boardSettings());
+    connection.open();
+    OrderQuery query(connection);
+
+    MysqlHandle bare = bareConnection();
+    const QByteArray statement = orderStatementLines().join(QStringLiteral("\r\n")).toUtf8();
+    auto bareQuery = [&] {
+        runBareQuery(bare.get(), statement);
+    };
+
+    struct Line
+    {
+        int rows;
+        SideBySide::Result result;
+        int iterations;
+    };
+    QList<Line> ticks, asyncQueries, syncQueries;
+    for (const int rows : sizes) {
+        db.fillYard(rows);
+        if (runBareQuery(bare.get(), statement) != qulonglong(rows))
+            fail("the bare query does not see the yard");
+        // The first tick after a change lays the new yard on the board; the timed ones change nothing.
+        tick(form);
+        QCoreApplication::processEvents();
+        if (rows > 0 && form.model().slot(0).Tag != 10001)
+            fail("the board does not show the yard");
+
+        auto oneTick = [&] {
+            tick(form);
+        };
+        int iterations = SideBySide::batchFor(oneTick, bareQuery, batchSeconds);
+        ticks.append({rows, SideBySide::run(oneTick, bareQuery, rounds, iterations), iterations});
+
+        auto oneAsync = [&] {
+            openAsync(query);
+        };
+        iterations = SideBySide::batchFor(oneAsync, bareQuery, batchSeconds);
+        asyncQueries.append({rows, SideBySide::run(oneAsync, bareQuery, rounds, iterations), iterations});
+
+        auto oneSync = [&] {
+            query.close();
+            query.replaceText(orderStatementLines());
+            query.open();
+        };
+        iterations = SideBySide::batchFor(oneSync, bareQuery, batchSeconds);
+        syncQueries.append({rows, SideBySide::run(oneSync, bareQuery, rounds, iterations), iterations});
+        std::fprintf(stderr, "bench_refresh: %d rows done\n", rows);
+    }
+
+    std::printf("Medians over %d rounds; A/B is the median of the rounds' ratios, run side by side.\n\n", rounds);
+    SideBySide::printHeader("A: a whole TForm1 tick; B: the bare query (mysql_real_query + store + free)", "A tick",
+                            "B bare");
+    for (const Line& line : ticks)
+        SideBySide::printRow(QString::number(line.rows), line.result, line.iterations);
+    std::printf("\n");
+    SideBySide::printHeader("A: OrderQuery::openAsync() alone, from the event loop; B: the bare query", "A openAsync",
+                            "B bare");
+    for (const Line& line : asyncQueries)
+        SideBySide::printRow(QString::number(line.rows), line.result, line.iterations);
+    std::printf("\n");
+    SideBySide::printHeader("A: OrderQuery::open(), blocking; B: the bare query", "A open", "B bare");
+    for (const Line& line : syncQueries)
+        SideBySide::printRow(QString::number(line.rows), line.result, line.iterations);
+    return 0;
+}
