@@ -11,6 +11,7 @@ packages=(
     xvfb xdotool x11-utils xauth imagemagick
     python3
     dpkg-dev file desktop-file-utils
+    libbenchmark-dev valgrind
 )
 
 missing=()
