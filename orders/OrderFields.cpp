@@ -1,7 +1,5 @@
 #include "OrderFields.h"
 
-#include <QHash>
-
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -111,15 +109,6 @@ QString expectedTypes(FieldKind kind)
 
 int orderFieldIndex(const QString& column)
 {
-    // The refresh reads its columns by name many times a tick: the exact names go through a hash.
-    static const QHash<QString, int> exact = [] {
-        QHash<QString, int> names;
-        for (int i = 0; i < OrderFieldCount; ++i)
-            names.insert(QLatin1String(orderFields[i].column), i);
-        return names;
-    }();
-    if (const auto found = exact.constFind(column); found != exact.cend())
-        return found.value();
     for (int i = 0; i < OrderFieldCount; ++i) {
         if (column.compare(QLatin1String(orderFields[i].column), Qt::CaseInsensitive) == 0)
             return i;
