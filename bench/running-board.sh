@@ -74,6 +74,8 @@ orders=$("$root/scripts/db-sql.sh" "$db" tolmara -N -e \
 echo "running-board: a yard of $orders orders that does not change"
 export MARIADB_HOME=$db
 
+board_display=""
+empty_display=""
 start_x board board_display
 start_x empty empty_display
 

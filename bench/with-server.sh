@@ -9,6 +9,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 [ $# -ge 1 ] || { echo "usage: with-server.sh COMMAND [ARGUMENTS...]" >&2; exit 2; }
 
 server=$(mktemp -d "${TMPDIR:-/tmp}/sartelo-bench-db.XXXXXX")
+# shellcheck disable=SC2317  # run by the trap
 cleanup() { "$root/scripts/db-server.sh" stop "$server" >/dev/null 2>&1 || true; }
 trap cleanup EXIT
 trap 'exit 130' INT
