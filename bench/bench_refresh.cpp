@@ -11,7 +11,7 @@
 // stopped: it is no part of a refresh.
 //
 // Breakdown, each against B as well: OrderQuery::openAsync() alone (the board's query,
-// from the event loop, with its rows read into typed values) and OrderQuery::open() (the
+// from the event loop, its rows bound and held as received) and OrderQuery::open() (the
 // same, blocking).
 //
 //   bench/with-server.sh build/bench/bench_refresh [--rows=0,120,1000,10000] [--rounds=31]

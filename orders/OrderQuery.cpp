@@ -8,8 +8,6 @@
 
 namespace {
 
-const FieldValue nullValue{};
-
 DatabaseError statementError(MYSQL* mysql)
 {
     const unsigned int code = mysql_errno(mysql);
@@ -18,17 +16,13 @@ DatabaseError statementError(MYSQL* mysql)
 
 } // namespace
 
-std::vector<OrderRow> readOrderRows(MYSQL_RES* result)
+OrderResult::OrderResult(MysqlResult result)
+    : m_result(std::move(result))
 {
-    const unsigned int columnCount = mysql_num_fields(result);
-    const MYSQL_FIELD* columns = mysql_fetch_fields(result);
+    MYSQL_RES* res = m_result.get();
+    const unsigned int columnCount = mysql_num_fields(res);
+    const MYSQL_FIELD* columns = mysql_fetch_fields(res);
 
-    struct Binding
-    {
-        unsigned int column;
-        bool isUnsigned;
-    };
-    std::array<Binding, OrderFieldCount> bindings{};
     for (int f = 0; f < OrderFieldCount; ++f) {
         const FieldDefinition& field = orderFields[f];
         unsigned int found = columnCount;
@@ -50,20 +44,34 @@ std::vector<OrderRow> readOrderRows(MYSQL_RES* result)
                                 QStringLiteral("Field '%1': column '%2' is of an incompatible type (%3)")
                                     .arg(QLatin1String(field.component), QLatin1String(field.column), mismatch));
         }
-        bindings[f] = {found, (column.flags & UNSIGNED_FLAG) != 0};
+        m_bindings[f] = {found, (column.flags & UNSIGNED_FLAG) != 0};
     }
 
-    std::vector<OrderRow> rows;
-    rows.reserve(mysql_num_rows(result));
-    while (MYSQL_ROW row = mysql_fetch_row(result)) {
-        const unsigned long* lengths = mysql_fetch_lengths(result);
-        OrderRow& decoded = rows.emplace_back();
+    // The lengths the library gives are those of the row just fetched, so each row keeps
+    // its own; the values themselves stay in the result's memory until it is freed.
+    m_rows.reserve(mysql_num_rows(res));
+    while (MYSQL_ROW row = mysql_fetch_row(res)) {
+        const unsigned long* lengths = mysql_fetch_lengths(res);
+        RawRow& raw = m_rows.emplace_back();
         for (int f = 0; f < OrderFieldCount; ++f) {
-            const Binding& b = bindings[f];
-            decoded[f] = decodeField(orderFields[f].kind, row[b.column], lengths[b.column], b.isUnsigned);
+            const unsigned int c = m_bindings[f].column;
+            raw[f] = {row[c], lengths[c]};
         }
     }
-    return rows;
+}
+
+FieldValue OrderResult::value(std::size_t row, int field) const
+{
+    const RawValue& raw = m_rows[row][field];
+    return decodeField(orderFields[field].kind, raw.data, raw.length, m_bindings[field].isUnsigned);
+}
+
+OrderRow OrderResult::row(std::size_t row) const
+{
+    OrderRow decoded;
+    for (int f = 0; f < OrderFieldCount; ++f)
+        decoded[f] = value(row, f);
+    return decoded;
 }
 
 OrderQuery::OrderQuery(OrderConnection& connection)
@@ -72,8 +80,7 @@ OrderQuery::OrderQuery(OrderConnection& connection)
 
 void OrderQuery::close()
 {
-    m_rows.clear();
-    m_rows.shrink_to_fit();
+    m_rows = OrderResult();
     m_cursor = 0;
     m_open = false;
 }
@@ -168,7 +175,7 @@ void OrderQuery::storeAsync()
                 return;
             }
             try {
-                m_rows = readOrderRows(result.get());
+                m_rows = OrderResult(std::move(result));
             } catch (const DatabaseError& error) {
                 failAsync(error);
                 return;
@@ -215,7 +222,7 @@ void OrderQuery::execute()
             throw statementError(mysql);
         throw DatabaseError(DatabaseError::Kind::Field, QStringLiteral("The statement returned no result set"));
     }
-    m_rows = readOrderRows(result.get());
+    m_rows = OrderResult(std::move(result));
 }
 
 void OrderQuery::first()
@@ -239,12 +246,21 @@ int OrderQuery::recordCount() const
     return int(m_rows.size());
 }
 
-const FieldValue& OrderQuery::value(const QString& column) const
+FieldValue OrderQuery::value(const QString& column) const
 {
     const int index = orderFieldIndex(column);
     if (index < 0 || m_cursor >= m_rows.size())
-        return nullValue;
-    return m_rows[m_cursor][index];
+        return {};
+    return m_rows.value(m_cursor, index);
+}
+
+std::vector<OrderRow> OrderQuery::rows() const
+{
+    std::vector<OrderRow> decoded;
+    decoded.reserve(m_rows.size());
+    for (std::size_t r = 0; r < m_rows.size(); ++r)
+        decoded.push_back(m_rows.row(r));
+    return decoded;
 }
 
 QString OrderQuery::asString(const QString& column) const

@@ -2,6 +2,7 @@
 
 #include "NonBlockingCall.h"
 #include "OrderCursor.h"
+#include "MysqlHandles.h"
 #include "OrderFields.h"
 
 #include <QStringList>
@@ -17,8 +18,42 @@ class OrderConnection;
 // One row of the open-order query: the 19 fields in the field list's order.
 using OrderRow = std::array<FieldValue, OrderFieldCount>;
 
+// A result of the open-order query with the field list bound to its columns. The rows
+// stay as the client library received them; a value is decoded when it is read, so a
+// refresh pays only for the columns it uses.
+class OrderResult
+{
+public:
+    OrderResult() = default;
+    // Binds the field list to the result's columns by name. Throws DatabaseError naming
+    // the column that is missing or of an incompatible type.
+    explicit OrderResult(MysqlResult result);
+
+    std::size_t size() const { return m_rows.size(); }
+    // Field `field` (an index into the field list) of row `row`.
+    FieldValue value(std::size_t row, int field) const;
+    OrderRow row(std::size_t row) const;
+
+private:
+    struct Binding
+    {
+        unsigned int column = 0;
+        bool isUnsigned = false;
+    };
+    struct RawValue
+    {
+        const char* data; // null for SQL NULL
+        unsigned long length;
+    };
+    using RawRow = std::array<RawValue, OrderFieldCount>;
+
+    MysqlResult m_result;
+    std::array<Binding, OrderFieldCount> m_bindings{};
+    std::vector<RawRow> m_rows;
+};
+
 // The open-order query `qryOS`: sends its text over the connection and holds the
-// whole result, read into typed rows, until it is closed or opened again.
+// whole result until it is closed or opened again.
 class OrderQuery : public OrderCursor
 {
 public:
@@ -50,8 +85,8 @@ public:
     qint64 asLargeInt(const QString& column) const override;
     double asFloat(const QString& column) const override;
 
-    // The rows of the current result, in the server's order.
-    const std::vector<OrderRow>& rows() const { return m_rows; }
+    // The rows of the current result, in the server's order, every field decoded.
+    std::vector<OrderRow> rows() const;
 
 private:
     void execute();
@@ -60,11 +95,11 @@ private:
     void storeAsync();
     void failAsync(const DatabaseError& error);
     void finishAsync(std::exception_ptr error);
-    const FieldValue& value(const QString& column) const;
+    FieldValue value(const QString& column) const;
 
     OrderConnection& m_connection;
     QStringList m_lines;
-    std::vector<OrderRow> m_rows;
+    OrderResult m_rows;
     std::size_t m_cursor = 0;
     bool m_open = false;
 
@@ -76,7 +111,3 @@ private:
     MYSQL_RES* m_result = nullptr;
     bool m_reused = false;
 };
-
-// Binds the field list to a result's columns by name and reads all its rows.
-// Throws DatabaseError naming the column that is missing or of the wrong type.
-std::vector<OrderRow> readOrderRows(MYSQL_RES* result);

@@ -88,17 +88,24 @@ void BoardModel::paintSlots(OrderCursor& qryOS)
         const qint64 fullNumber = qryOS.asLargeInt(QStringLiteral("numped"));
         // A free slot holds 0, and is never painted, not even by a row whose number reads as 0.
         if (number != 0) {
-            const QString placa = qryOS.asString(QStringLiteral("placa"));
-            const QString status = qryOS.asString(QStringLiteral("status"));
-            const QString hint =
-                QStringLiteral("Nº OS: ") + qryOS.asString(QStringLiteral("numped")) + cr +
-                qryOS.asString(QStringLiteral("cliente")) + cr + qryOS.asString(QStringLiteral("marca")) + cr +
-                qryOS.asString(QStringLiteral("modelo")) + cr + QStringLiteral("VALOR ATÉ O MOMENTO") + cr +
-                QStringLiteral("R$ ") + NumberPatterns::amount(qryOS.asFloat(QStringLiteral("vlliquido")), m_locale);
-
+            // The row's texts are built when it finds its slot: rows past the 120th find none.
+            QString placa;
+            QString status;
+            QString hint;
+            bool built = false;
             for (SlotState& slot : m_slots) {
                 if (slot.Tag != number || slot.OrderNumber != fullNumber)
                     continue;
+                if (!built) {
+                    placa = qryOS.asString(QStringLiteral("placa"));
+                    status = qryOS.asString(QStringLiteral("status"));
+                    hint = QStringLiteral("Nº OS: ") + qryOS.asString(QStringLiteral("numped")) + cr +
+                           qryOS.asString(QStringLiteral("cliente")) + cr + qryOS.asString(QStringLiteral("marca")) +
+                           cr + qryOS.asString(QStringLiteral("modelo")) + cr +
+                           QStringLiteral("VALOR ATÉ O MOMENTO") + cr + QStringLiteral("R$ ") +
+                           NumberPatterns::amount(qryOS.asFloat(QStringLiteral("vlliquido")), m_locale);
+                    built = true;
+                }
                 slot.Caption = placa.isEmpty() ? QStringLiteral("SEM PLACA") : placa;
                 slot.Hint = hint;
                 slot.ShowHint = true;
