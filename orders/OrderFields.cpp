@@ -210,6 +210,8 @@ FieldValue decodeField(FieldKind kind, const char* data, unsigned long length, b
         if (isUnsigned) {
             quint64 value = 0;
             std::from_chars(data, end, value);
+            if (value > quint64(std::numeric_limits<qint64>::max()))
+                return value;
             return static_cast<qint64>(value);
         }
         qint64 value = 0;
@@ -237,6 +239,8 @@ QString fieldAsString(const FieldValue& value)
         return QString::number(*integer);
     if (const auto* real = std::get_if<double>(&value))
         return QString::number(*real, 'g', 15);
+    if (const auto* big = std::get_if<quint64>(&value))
+        return QString::number(*big);
     return {};
 }
 
@@ -244,6 +248,8 @@ qint64 fieldAsLargeInt(const FieldValue& value)
 {
     if (const auto* integer = std::get_if<qint64>(&value))
         return *integer;
+    if (const auto* big = std::get_if<quint64>(&value))
+        return static_cast<qint64>(*big);
     if (const auto* real = std::get_if<double>(&value)) {
         if (!std::isfinite(*real) || std::fabs(*real) >= 9.2e18)
             return 0;
@@ -265,6 +271,8 @@ double fieldAsFloat(const FieldValue& value)
         return *real;
     if (const auto* integer = std::get_if<qint64>(&value))
         return static_cast<double>(*integer);
+    if (const auto* big = std::get_if<quint64>(&value))
+        return static_cast<double>(*big);
     if (const auto* text = std::get_if<QString>(&value))
         return text->trimmed().toDouble();
     return 0.0;

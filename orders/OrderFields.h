@@ -31,8 +31,9 @@ extern const std::array<FieldDefinition, OrderFieldCount> orderFields;
 int orderFieldIndex(const QString& column);
 
 // One column value of a row: NULL, an integer, a floating-point number or text
-// (dates are kept as the server's text).
-using FieldValue = std::variant<std::monostate, qint64, double, QString>;
+// (dates are kept as the server's text). An UNSIGNED value above the signed range keeps
+// its own type, so that it reads as its own digits.
+using FieldValue = std::variant<std::monostate, qint64, double, QString, quint64>;
 
 // Why a result column of this type cannot feed a field of `kind`: empty when it can.
 QString fieldTypeMismatch(FieldKind kind, enum_field_types type, unsigned int charsetnr);
@@ -47,6 +48,7 @@ FieldValue decodeField(FieldKind kind, const char* data, unsigned long length, b
 // Readers following the board's rules: NULL reads as "", 0 and 0.0.
 QString fieldAsString(const FieldValue& value);
 qint64 fieldAsLargeInt(const FieldValue& value);
-// The low 32 bits of the value read as a 64-bit integer.
+// The low 32 bits of the value read as a 64-bit integer (an UNSIGNED value above the signed
+// range reads as its low 64 bits).
 qint32 fieldAsInteger(const FieldValue& value);
 double fieldAsFloat(const FieldValue& value);

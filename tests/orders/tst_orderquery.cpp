@@ -375,6 +375,10 @@ void TestOrderQuery::columnTypes_data()
                                    << "BIGINT"
                                    << "9000000000"
                                    << "9000000000";
+    QTest::addRow("numped BIGINT UNSIGNED above 2^63") << "numped"
+                                                       << "BIGINT UNSIGNED"
+                                                       << "18446744073709551615"
+                                                       << "18446744073709551615";
     QTest::addRow("numped VARCHAR is refused") << "numped"
                                                << "VARCHAR(10)"
                                                << "'12'"
