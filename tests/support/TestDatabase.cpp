@@ -77,8 +77,12 @@ bool TestDatabase::serverCommand(const QString& command)
     process.start(QStringLiteral("bash"), {scripts + QStringLiteral("/db-server.sh"), command, dir});
     if (!process.waitForStarted())
         return false;
-    while (!process.waitForFinished(5))
-        QCoreApplication::processEvents();
+    // processEvents() may itself take in the end of the process, after which waitForFinished()
+    // returns false for ever: so ask the state, not waitForFinished().
+    while (process.state() != QProcess::NotRunning) {
+        if (!process.waitForFinished(5))
+            QCoreApplication::processEvents();
+    }
     return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
