@@ -17,6 +17,7 @@
 
 #include "AnalogClock.h"
 #include "BenchApp.h"
+#include "BoardTick.h"
 #include "BenchDatabase.h"
 #include "TForm1.h"
 #include "TSlotButton.h"
@@ -109,18 +110,7 @@ double repaintCost(QWidget* widget, int count)
 
 void tick(TForm1& form)
 {
-    bool done = false;
-    bool succeeded = false;
-    QEventLoop loop;
-    const auto connection = QObject::connect(&form, &TForm1::refreshed, &loop, [&](bool ok) {
-        done = true;
-        succeeded = ok;
-        loop.quit();
-    });
-    form.Timer1Timer();
-    if (!done)
-        loop.exec();
-    QObject::disconnect(connection);
+    const bool succeeded = runBoardTick(form);
     // Let every repaint the refresh asked for happen.
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -18,6 +18,7 @@
 //                                                  [--batch-seconds=0.05]
 
 #include "BenchApp.h"
+#include "BoardTick.h"
 #include "BenchDatabase.h"
 #include "OrderConnection.h"
 #include "OrderQuery.h"
@@ -43,18 +44,7 @@ namespace {
 // One whole tick of the window, to its end.
 void tick(TForm1& form)
 {
-    bool done = false;
-    bool succeeded = false;
-    QEventLoop loop;
-    const auto connection = QObject::connect(&form, &TForm1::refreshed, &loop, [&](bool ok) {
-        done = true;
-        succeeded = ok;
-        loop.quit();
-    });
-    form.Timer1Timer();
-    if (!done)
-        loop.exec();
-    QObject::disconnect(connection);
+    const bool succeeded = runBoardTick(form);
     // What the tick posted (the repaints it asked for, the notifiers it let go) is part of it.
     QCoreApplication::sendPostedEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -21,16 +21,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-fail() { echo "FAIL: $scenario: $*" >&2; exit 1; }
-log() { echo "[$scenario] $*"; }
-
-start_x() {
-    Xvfb -displayfd 3 -screen 0 1400x600x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-    xvfb_pid=$!
-    for _ in $(seq 1 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-    [ -s "$work/display" ] || fail "Xvfb did not start"
-    export DISPLAY=":$(cat "$work/display")"
-}
+# shellcheck source=tests/support/x-session.sh
+. "$here/../support/x-session.sh"
 
 start_db() {
     "$scripts/db-server.sh" start "$db" "e2e-$RANDOM-secret" >/dev/null
@@ -51,30 +43,6 @@ start_board() {
     board_pid=$!
 }
 
-# Visible windows with this exact title.
-windows() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null || true; }
-count_windows() { windows "$1" | grep -c . || true; }
-
-wait_for() { # wait_for SECONDS COMMAND...: until the command succeeds
-    local deadline=$((SECONDS + $1)); shift
-    until "$@"; do
-        [ $SECONDS -ge $deadline ] && return 1
-        sleep 0.2
-    done
-}
-
-board_running() { kill -0 "$board_pid" 2>/dev/null; }
-board_exited() { ! board_running; }
-has_window() { [ "$(count_windows "$1")" -ge 1 ]; }
-no_window() { [ "$(count_windows "$1")" -eq 0 ]; }
-
-exit_code() {
-    local rc=0
-    wait "$board_pid" || rc=$?
-    board_pid=""
-    echo "$rc"
-}
-
 title=$(basename "$program"); title=${title%%.*}; title="${title:0:1}$(echo "${title:1}" | tr '[:upper:]' '[:lower:]')"
 
 start_x
@@ -91,8 +59,8 @@ startup-fails)
     box=$(windows "$title" | head -n 1)
     xdotool windowfocus --sync "$box"
     xdotool key Return
-    wait_for 10 board_exited || fail "the program did not end after the box was dismissed"
-    rc=$(exit_code)
+    wait_for 10 ended "$board_pid" || fail "the program did not end after the box was dismissed"
+    rc=$(exit_code_of "$board_pid"); board_pid=""
     [ "$rc" -eq 1 ] || fail "exit code $rc, expected 1"
     log "one error box, board never shown, exit code 1"
     ;;
@@ -104,8 +72,8 @@ close)
     no_window "$title" || fail "an error box is open: $(cat "$work/board.log")"
     board=$(windows "Varvel Sistemas" | head -n 1)
     python3 "$here/close-window.py" "$board"
-    wait_for 10 board_exited || fail "the program did not end after its window was closed"
-    rc=$(exit_code)
+    wait_for 10 ended "$board_pid" || fail "the program did not end after its window was closed"
+    rc=$(exit_code_of "$board_pid"); board_pid=""
     [ "$rc" -eq 0 ] || fail "exit code $rc, expected 0"
     log "closed, exit code 0"
     ;;
@@ -123,17 +91,17 @@ outage)
         sleep 5
         n=$(count_windows "$title")
         [ "$n" -eq 1 ] || fail "expected one error box during the outage, saw $n"
-        board_running || fail "the program ended during the outage"
+        running "$board_pid" || fail "the program ended during the outage"
     done
     "$scripts/db-server.sh" restart "$db"
     log "server back"
     wait_for 12 no_window "$title" || fail "the error box did not close after the server came back"
-    board_running || fail "the program ended"
+    running "$board_pid" || fail "the program ended"
     log "one box during the outage, closed by itself once the server was back"
     board=$(windows "Varvel Sistemas" | head -n 1)
     python3 "$here/close-window.py" "$board"
-    wait_for 10 board_exited || fail "the program did not end after its window was closed"
-    rc=$(exit_code)
+    wait_for 10 ended "$board_pid" || fail "the program did not end after its window was closed"
+    rc=$(exit_code_of "$board_pid"); board_pid=""
     [ "$rc" -eq 0 ] || fail "exit code $rc, expected 0"
     ;;
 startup-fails-unattended)
@@ -142,8 +110,8 @@ startup-fails-unattended)
     printf '[client]\nport=1\n' > "$db/my.cnf"
     start_board
     wait_for 20 has_window "$title" || fail "no error box appeared"
-    wait_for 45 board_exited || fail "the error box stayed up with no one to dismiss it"
-    rc=$(exit_code)
+    wait_for 45 ended "$board_pid" || fail "the error box stayed up with no one to dismiss it"
+    rc=$(exit_code_of "$board_pid"); board_pid=""
     [ "$rc" -eq 1 ] || fail "exit code $rc, expected 1"
     log "the unattended error box went by itself, exit code 1"
     ;;
@@ -157,9 +125,9 @@ close-while-stalled)
     sleep 6 # the next refresh is now waiting for the server
     board=$(windows "Varvel Sistemas" | head -n 1)
     python3 "$here/close-window.py" "$board"
-    wait_for 3 board_exited || { kill -CONT "$(cat "$db/pid")"; fail "the program hung on exit with the server stalled"; }
+    wait_for 3 ended "$board_pid" || { kill -CONT "$(cat "$db/pid")"; fail "the program hung on exit with the server stalled"; }
     kill -CONT "$(cat "$db/pid")"
-    rc=$(exit_code)
+    rc=$(exit_code_of "$board_pid"); board_pid=""
     [ "$rc" -eq 0 ] || fail "exit code $rc, expected 0"
     log "closed during a stalled refresh: ended at once, exit code 0"
     ;;

@@ -33,8 +33,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-fail() { echo "FAIL: $scenario: $*" >&2; exit 1; }
-log() { echo "[$scenario] $*"; }
+# shellcheck source=tests/support/x-session.sh
+. "$here/../support/x-session.sh"
 
 the_deb() {
     local debs=("$deb_dir"/*.deb)
@@ -51,14 +51,6 @@ unpack() {
 # KEY=value of a desktop entry's [Desktop Entry] group, or of a unit file's sections.
 entry_value() { # entry_value FILE KEY
     sed -n "s/^$2=//p" "$1" | head -n 1
-}
-
-start_x() {
-    Xvfb -displayfd 3 -screen 0 1400x600x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-    xvfb_pid=$!
-    for _ in $(seq 1 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-    [ -s "$work/display" ] || fail "Xvfb did not start"
-    export DISPLAY=":$(cat "$work/display")"
 }
 
 # A starting server deletes every "#sql*" file in its tmpdir, and mariadb-install-db's
@@ -96,26 +88,6 @@ start_board() { # start_board OPTION_DIR
     board_pid=$!
 }
 
-windows() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null || true; }
-count_windows() { windows "$1" | grep -c . || true; }
-has_window() { [ "$(count_windows "$1")" -ge 1 ]; }
-no_window() { [ "$(count_windows "$1")" -eq 0 ]; }
-running() { kill -0 "$1" 2>/dev/null; }
-ended() { ! running "$1"; }
-
-wait_for() { # wait_for SECONDS COMMAND...: until the command succeeds
-    local deadline=$((SECONDS + $1)); shift
-    until "$@"; do
-        [ $SECONDS -ge $deadline ] && return 1
-        sleep 0.2
-    done
-}
-
-exit_code_of() { # exit_code_of PID (a child of this shell)
-    local rc=0
-    wait "$1" || rc=$?
-    echo "$rc"
-}
 
 # The board's caption is the menu entry's name; the error boxes carry the program's name.
 board_title() { entry_value "$root/usr/share/applications/sartelo.desktop" Name; }
