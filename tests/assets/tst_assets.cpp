@@ -89,6 +89,28 @@ bool cornersTransparent(const QImage& image)
     return true;
 }
 
+// The same picture up to rounding: equal sizes, and no channel of any pixel more than
+// RoundingTolerance apart.
+constexpr int RoundingTolerance = 2;
+
+bool sameDrawing(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            if (std::abs(qRed(p) - qRed(q)) > RoundingTolerance ||
+                std::abs(qGreen(p) - qGreen(q)) > RoundingTolerance ||
+                std::abs(qBlue(p) - qBlue(q)) > RoundingTolerance ||
+                std::abs(qAlpha(p) - qAlpha(q)) > RoundingTolerance)
+                return false;
+        }
+    }
+    return true;
+}
+
 QStringList fileNames(const QString& dirPath)
 {
     QStringList names = QDir(dirPath).entryList(QDir::Files);
@@ -303,11 +325,13 @@ void TestAssets::drawCarsReproducesCommittedPictures()
         const QString built = QStringLiteral(":/") + folder;
         QCOMPARE(fileNames(drawn), fileNames(built));
         for (const QString& name : fileNames(drawn)) {
-            QFile drawnFile(drawn + "/" + name);
-            QFile builtFile(built + "/" + name);
-            QVERIFY(drawnFile.open(QIODevice::ReadOnly));
-            QVERIFY(builtFile.open(QIODevice::ReadOnly));
-            QVERIFY2(drawnFile.readAll() == builtFile.readAll(),
+            // Qt's rasteriser rounds antialiased edges a level differently on different
+            // processors, and the PNG encoder's bytes follow; a changed drawing moves far more.
+            const QImage drawnImage = loadImage(drawn + "/" + name);
+            const QImage builtImage = loadImage(built + "/" + name);
+            QVERIFY(!drawnImage.isNull());
+            QVERIFY(!builtImage.isNull());
+            QVERIFY2(sameDrawing(drawnImage, builtImage),
                      qPrintable(name + " in " + folder + " differs from draw-cars' output; rerun draw-cars"));
         }
     }
