@@ -2,6 +2,7 @@
 
 #include "ApplicationTitle.h"
 #include "DatabaseError.h"
+#include "ScreenAwake.h"
 #include "TForm1.h"
 #include "TahomaFont.h"
 
@@ -19,13 +20,13 @@ QString startupErrorText(const std::exception& error)
     return QStringLiteral("Error: ") + QString::fromLocal8Bit(error.what());
 }
 
-int runBoard()
+int runBoard(TForm1::Mode mode)
 {
     ensureTahoma();
     // A top-level window has its own taskbar button here; nothing to set up for it.
     std::unique_ptr<TForm1> Form1;
     try {
-        Form1 = std::make_unique<TForm1>();
+        Form1 = std::make_unique<TForm1>(ConnectionSettings{}, mode);
     } catch (const std::exception& error) {
         QMessageBox box(QMessageBox::Critical, applicationTitle(), startupErrorText(error), QMessageBox::Ok);
         box.setObjectName(QStringLiteral("StartupErrorBox"));
@@ -41,6 +42,22 @@ int runBoard()
         QRect restored(QPoint(), TForm1::DesignClientSize);
         restored.moveCenter(screen->availableGeometry().center());
         Form1->setGeometry(restored);
+    }
+    if (mode == TForm1::Mode::Wall) {
+        // A kiosk board: no title bar, over any panel or taskbar, and the screen never blanks.
+        // Without a window manager to honour "full screen", the window takes the screen's
+        // geometry itself, and follows it when the screen is turned or changes resolution.
+        if (QScreen* screen = Form1->screen()) {
+            Form1->setGeometry(screen->geometry());
+            QObject::connect(screen, &QScreen::geometryChanged, Form1.get(), [form = Form1.get()](const QRect& area) {
+                if (form->isFullScreen())
+                    form->setGeometry(area);
+            });
+        }
+        ScreenAwake awake;
+        Form1->showFullScreen();
+        QApplication::exec();
+        return 0;
     }
     Form1->showMaximized();
     QApplication::exec();

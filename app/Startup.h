@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TForm1.h"
+
 #include <QString>
 #include <exception>
 
@@ -11,6 +13,7 @@ inline constexpr int StartupErrorBoxSeconds = 30;
 QString startupErrorText(const std::exception& error);
 
 // Runs the board: creates the window (which connects to the database), shows it
-// maximized and runs the event loop until it is closed. Returns the exit code: 0 after
-// the window was closed, 1 after the error box when the window could not be created.
-int runBoard();
+// maximized (full screen, with the screen kept awake, in wall mode) and runs the event
+// loop until it is closed. Returns the exit code: 0 after the window was closed, 1 after
+// the error box when the window could not be created.
+int runBoard(TForm1::Mode mode = TForm1::Mode::Design);

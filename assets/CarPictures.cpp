@@ -1,5 +1,7 @@
 #include "CarPictures.h"
 
+#include "CarDrawing.h"
+
 #include <QStringList>
 
 QString carPicturePath(const QString& pairName, bool hover, qreal devicePixelRatio)
@@ -22,6 +24,22 @@ QPixmap loadCarPicture(const QString& pairName, bool hover, qreal devicePixelRat
     // Set it ourselves rather than rely on the reader's "@2x" file name detection.
     picture.setDevicePixelRatio(devicePixelRatio > 1.0 ? 2.0 : 1.0);
     return picture;
+}
+
+QPixmap drawCarPicture(const QString& pairName, bool hover, qreal logicalPixels, qreal devicePixelRatio)
+{
+    const qreal ratio = devicePixelRatio > 0 ? devicePixelRatio : 1.0;
+    const int pixels = qRound(logicalPixels * ratio);
+    if (pixels < 1)
+        return {};
+    for (const CarPair& pair : carPairs()) {
+        if (pairName == QLatin1String(pair.name)) {
+            QPixmap picture = QPixmap::fromImage(drawCar(pixels, hover ? pair.hover : pair.rest, pair.mark));
+            picture.setDevicePixelRatio(ratio);
+            return picture;
+        }
+    }
+    return {};
 }
 
 QIcon applicationIcon()

@@ -16,5 +16,11 @@ QString carPicturePath(const QString& pairName, bool hover, qreal devicePixelRat
 // device pixel ratio of 2, when the ratio > 1, else the plain one; null for an unknown pair.
 QPixmap loadCarPicture(const QString& pairName, bool hover, qreal devicePixelRatio);
 
+// The pair's picture drawn afresh, `logicalPixels` square on a screen of `devicePixelRatio`
+// (the pixmap has that many device pixels per logical one); null for an unknown pair or a
+// size below one pixel. At 48 (rest) and 32 (hover) logical pixels it is the drawing that
+// the loaded pictures hold.
+QPixmap drawCarPicture(const QString& pairName, bool hover, qreal logicalPixels, qreal devicePixelRatio);
+
 // The application icon, with every drawn size (16 to 256 pixels) added.
 QIcon applicationIcon();

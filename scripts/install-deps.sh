@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
     build-essential cmake ninja-build pkg-config
-    qt6-base-dev qt6-base-dev-tools libgl-dev
+    qt6-base-dev qt6-base-dev-tools libgl-dev libxcb-screensaver0-dev
     libmariadb-dev mariadb-server mariadb-client
     fonts-wine
     xvfb xdotool x11-utils xauth imagemagick

@@ -7,8 +7,9 @@
 # this script is interrupted, it stops the board, the simulator and the server,
 # and removes the directory.
 #
-#   run-demo.sh
+#   run-demo.sh [--wall]
 #
+# Arguments go to the board: --wall shows it as on a wall screen, filling the screen.
 # The board finds the server only through the client library's option files
 # (MARIADB_HOME=DIR, with DIR/my.cnf). SARTELO_BOARD=PROGRAM runs PROGRAM instead
 # of build/app/Sartelo.
@@ -56,7 +57,7 @@ simulator=$!
 if [ -z "${LC_ALL:-}" ] && [ -z "${LC_NUMERIC:-}" ]; then
     export LC_NUMERIC=pt_BR.UTF-8
 fi
-MARIADB_HOME="$dir" "$board" &
+MARIADB_HOME="$dir" "$board" "$@" &
 board_pid=$!
 status=0
 wait "$board_pid" || status=$?

@@ -232,6 +232,17 @@ QImage blankImage(int pixels)
 
 } // namespace
 
+const std::array<CarPair, 4>& carPairs()
+{
+    static const std::array<CarPair, 4> pairs{{
+        {"red", QColor(0x80, 0x00, 0x80), QColor(0x80, 0x00, 0x80), CarMark::Spanner},
+        {"yellow", QColor(0x00, 0x00, 0x80), QColor(0x00, 0x00, 0x80), CarMark::QuestionMark},
+        {"green", QColor(0x00, 0x80, 0x00), QColor(0x00, 0x72, 0x00), CarMark::Tick},
+        {"Grey", QColor(0x80, 0x80, 0x80), QColor(0x80, 0x80, 0x80), CarMark::None},
+    }};
+    return pairs;
+}
+
 QImage drawCar(int pixels, const QColor& colour, CarMark mark)
 {
     QImage image = blankImage(pixels);

@@ -15,24 +15,9 @@
 
 namespace {
 
-struct CarPair
-{
-    const char* name;
-    QColor rest;
-    QColor hover;
-    CarMark mark;
-};
-
 // The rest picture is 48 pixels and the hover picture 32; each also has an @2x twin.
 constexpr int RestPixels = 48;
 constexpr int HoverPixels = 32;
-
-const std::array<CarPair, 4> carPairs{{
-    {"red", QColor(0x80, 0x00, 0x80), QColor(0x80, 0x00, 0x80), CarMark::Spanner},
-    {"yellow", QColor(0x00, 0x00, 0x80), QColor(0x00, 0x00, 0x80), CarMark::QuestionMark},
-    {"green", QColor(0x00, 0x80, 0x00), QColor(0x00, 0x72, 0x00), CarMark::Tick},
-    {"Grey", QColor(0x80, 0x80, 0x80), QColor(0x80, 0x80, 0x80), CarMark::None},
-}};
 
 constexpr std::array<int, 6> iconPixels{16, 32, 48, 64, 128, 256};
 
@@ -48,7 +33,7 @@ bool save(const QImage& image, const QDir& dir, const QString& fileName)
 
 bool writeCars(const QDir& dir)
 {
-    for (const CarPair& pair : carPairs) {
+    for (const CarPair& pair : carPairs()) {
         const QString name = QString::fromLatin1(pair.name);
         for (int scale : {1, 2}) {
             const QString suffix = scale == 1 ? QString() : QStringLiteral("@%1x").arg(scale);

@@ -1,5 +1,6 @@
 #include "AnalogClock.h"
 
+#include <QEvent>
 #include <QPainter>
 
 namespace {
@@ -26,7 +27,9 @@ void drawHand(QPainter& painter, qreal angle, qreal tail, qreal length, qreal wi
 
 AnalogClock::AnalogClock(QWidget* parent)
     : QWidget(parent)
-{}
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
 
 void AnalogClock::setTime(QTime time)
 {
@@ -50,10 +53,20 @@ QSize AnalogClock::sizeHint() const
     return {130, 130};
 }
 
-void AnalogClock::paintEvent(QPaintEvent*)
+const QPixmap& AnalogClock::face()
 {
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * ratio).toSize();
+    if (!m_face.isNull() && m_face.size() == pixels && m_face.devicePixelRatio() == ratio)
+        return m_face;
+
+    m_face = QPixmap(pixels);
+    m_face.setDevicePixelRatio(ratio);
+    m_face.fill(palette().color(backgroundRole()));
+    ++m_faceDraws;
+
     const int side = qMin(width(), height());
-    QPainter painter(this);
+    QPainter painter(&m_face);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.translate(width() / 2.0, height() / 2.0);
     painter.scale(side / 200.0, side / 200.0);
@@ -79,6 +92,18 @@ void AnalogClock::paintEvent(QPaintEvent*)
         }
         painter.restore();
     }
+    return m_face;
+}
+
+void AnalogClock::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.drawPixmap(0, 0, face());
+
+    const int side = qMin(width(), height());
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(width() / 2.0, height() / 2.0);
+    painter.scale(side / 200.0, side / 200.0);
 
     const HandAngles angles = handAngles(m_time);
     drawHand(painter, angles.hour, 10, 50, 8, handColor);
@@ -88,4 +113,12 @@ void AnalogClock::paintEvent(QPaintEvent*)
     painter.setPen(Qt::NoPen);
     painter.setBrush(secondHandColor);
     painter.drawEllipse(QPointF(0, 0), 4, 4);
+}
+
+void AnalogClock::changeEvent(QEvent* event)
+{
+    // The colour around the face is the window's.
+    if (event->type() == QEvent::PaletteChange)
+        m_face = QPixmap();
+    QWidget::changeEvent(event);
 }

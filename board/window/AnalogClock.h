@@ -1,10 +1,13 @@
 #pragma once
 
+#include <QPixmap>
 #include <QTime>
 #include <QWidget>
 
 // A round wall clock face with hour, minute and second hands. It keeps no time itself:
-// the window sets the time of day, once a second.
+// the window sets the time of day, once a second. The face, with the window's colour
+// around it, is drawn once per size into a pixmap; a new second paints that pixmap and the
+// hands, and the clock is opaque, so nothing behind it is painted again.
 class AnalogClock : public QWidget
 {
     Q_OBJECT
@@ -33,9 +36,18 @@ public:
 
     QSize sizeHint() const override;
 
+    // How many times the face has been drawn, for the checks that it is drawn only when
+    // the clock's size or the screen changes.
+    int faceDrawCount() const { return m_faceDraws; }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    const QPixmap& face();
+
     QTime m_time{0, 0};
+    QPixmap m_face;
+    int m_faceDraws = 0;
 };

@@ -69,6 +69,24 @@ void BalloonHint::setTimeout(int milliseconds)
     m_timeout = milliseconds;
 }
 
+void BalloonHint::setScale(qreal scale)
+{
+    if (scale <= 0 || scale == m_scale)
+        return;
+    m_scale = scale;
+    QFont balloonFont(QStringLiteral("Tahoma"));
+    if (scale == 1.0)
+        balloonFont.setPointSize(8);
+    else
+        balloonFont.setPixelSize(std::max(1, scaled(11)));
+    setFont(balloonFont); // lays out and places a shown balloon again
+}
+
+int BalloonHint::scaled(int designPixels) const
+{
+    return int(std::lround(designPixels * m_scale));
+}
+
 void BalloonHint::showBalloon(QWidget* target, const QString& text, const QPoint& globalPos)
 {
     m_target = target;
@@ -93,7 +111,8 @@ void BalloonHint::hideBalloon()
     hide();
 }
 
-BalloonHint::Placement BalloonHint::place(const QSize& balloonSize, const QPoint& point, const QRect& workArea)
+BalloonHint::Placement BalloonHint::place(const QSize& balloonSize, const QPoint& point, const QRect& workArea,
+                                          int tipInset)
 {
     const int width = balloonSize.width();
     const int height = balloonSize.height();
@@ -115,8 +134,8 @@ BalloonHint::Placement BalloonHint::place(const QSize& balloonSize, const QPoint
         top = keepInside(moreRoomAbove ? aboveTop : belowTop, height, workArea.top(), workArea.bottom());
     }
 
-    const int rightwardLeft = point.x() - TipInset;
-    const int leftwardLeft = point.x() + TipInset - width + 1;
+    const int rightwardLeft = point.x() - tipInset;
+    const int leftwardLeft = point.x() + tipInset - width + 1;
     int left = rightwardLeft;
     if (rightwardLeft + width - 1 <= workArea.right() && rightwardLeft >= workArea.left()) {
         placement.corner = TailCorner::Left;
@@ -223,7 +242,7 @@ void BalloonHint::layOutText()
         layout->setTextOption(option);
         layout->beginLayout();
         for (QTextLine row = layout->createLine(); row.isValid(); row = layout->createLine()) {
-            row.setLineWidth(WrapWidth);
+            row.setLineWidth(scaled(WrapWidth));
             row.setPosition(QPointF(0, y));
             y += row.height();
             width = std::max(width, row.naturalTextWidth());
@@ -239,14 +258,15 @@ void BalloonHint::layOutText()
 void BalloonHint::placeAt(const QPoint& globalPos)
 {
     m_point = globalPos;
-    const QSize size(std::max(MinimumWidth, m_textSize.width() + 2 * paddingX),
-                     m_textSize.height() + 2 * paddingY + TailHeight);
+    const QSize size(std::max(scaled(MinimumWidth), m_textSize.width() + 2 * scaled(paddingX)),
+                     m_textSize.height() + 2 * scaled(paddingY) + scaled(TailHeight));
     QScreen* screen = QGuiApplication::screenAt(globalPos);
     if (!screen && m_target)
         screen = m_target->screen();
     if (!screen)
         screen = QGuiApplication::primaryScreen();
-    m_placement = place(size, globalPos, screen ? screen->availableGeometry() : QRect(globalPos, size));
+    m_placement =
+        place(size, globalPos, screen ? screen->availableGeometry() : QRect(globalPos, size), scaled(TipInset));
     setGeometry(m_placement.rect);
     // The tail may have moved to another corner with the size unchanged.
     updateMask();
@@ -254,8 +274,8 @@ void BalloonHint::placeAt(const QPoint& globalPos)
 
 QRectF BalloonHint::bodyRect() const
 {
-    const qreal top = m_placement.edge == TailEdge::Top ? TailHeight : 0;
-    return QRectF(0, top, width(), height() - TailHeight).adjusted(0.5, 0.5, -0.5, -0.5);
+    const qreal top = m_placement.edge == TailEdge::Top ? scaled(TailHeight) : 0;
+    return QRectF(0, top, width(), height() - scaled(TailHeight)).adjusted(0.5, 0.5, -0.5, -0.5);
 }
 
 QPainterPath BalloonHint::outlinePath() const
@@ -265,10 +285,11 @@ QPainterPath BalloonHint::outlinePath() const
     const bool tailLeft = m_placement.corner == TailCorner::Left;
 
     // The tip lies next to the point's pixel; one side of the tail stands upright over it.
-    const qreal tipX = tailLeft ? TipInset + 0.5 : width() - TipInset - 0.5;
+    const qreal tipX = tailLeft ? scaled(TipInset) + 0.5 : width() - scaled(TipInset) - 0.5;
     const qreal tipY = tailDown ? height() - 0.5 : 0.5;
     const qreal baseY = tailDown ? body.bottom() - 1 : body.top() + 1;
-    const qreal baseFar = tailLeft ? tipX + tailBase : tipX - tailBase;
+    const qreal base = tailBase * m_scale;
+    const qreal baseFar = tailLeft ? tipX + base : tipX - base;
     QPainterPath tail;
     tail.moveTo(tipX, tipY);
     tail.lineTo(tipX, baseY);
@@ -276,7 +297,7 @@ QPainterPath BalloonHint::outlinePath() const
     tail.closeSubpath();
 
     QPainterPath outline;
-    outline.addRoundedRect(body, cornerRadius, cornerRadius);
+    outline.addRoundedRect(body, cornerRadius * m_scale, cornerRadius * m_scale);
     return outline.united(tail);
 }
 
@@ -308,7 +329,7 @@ void BalloonHint::paintEvent(QPaintEvent*)
     painter.drawPath(outline);
 
     painter.setPen(palette().color(QPalette::ToolTipText));
-    const QPointF textOrigin(std::floor(body.left()) + paddingX, std::floor(body.top()) + paddingY);
+    const QPointF textOrigin(std::floor(body.left()) + scaled(paddingX), std::floor(body.top()) + scaled(paddingY));
     for (const auto& layout : m_layouts)
         layout->draw(&painter, textOrigin);
 }

@@ -69,6 +69,12 @@ public:
     // Sets the time-out for the balloons shown from now on.
     void setTimeout(int milliseconds);
 
+    // How many screen pixels one design pixel of the balloon is: its font, wrap width,
+    // padding and tail grow with it. 1 as designed.
+    qreal scale() const { return m_scale; }
+    // Sets the scale for the balloons shown from now on.
+    void setScale(qreal scale);
+
     // Shows `text` for `target` with the tail at `globalPos`.
     void showBalloon(QWidget* target, const QString& text, const QPoint& globalPos);
     // Hides the balloon, if shown.
@@ -78,8 +84,9 @@ public:
     // point's upper side) with its left edge TipInset left of the point; below it where there is
     // no room above in `workArea`, reaching out leftwards (right edge TipInset right of the
     // point) where there is no room on the right; where neither side fits, on the roomier one,
-    // pushed back into the work area.
-    static Placement place(const QSize& balloonSize, const QPoint& point, const QRect& workArea);
+    // pushed back into the work area. `tipInset` is TipInset at the balloon's scale.
+    static Placement place(const QSize& balloonSize, const QPoint& point, const QRect& workArea,
+                           int tipInset = TipInset);
     // `text` split into the lines the balloon shows.
     static QStringList splitLines(const QString& text);
 
@@ -94,6 +101,7 @@ private:
     void rereadTarget();
     void layOutText();
     void placeAt(const QPoint& globalPos);
+    int scaled(int designPixels) const;
     QRectF bodyRect() const;
     QPainterPath outlinePath() const;
     void updateMask();
@@ -107,5 +115,6 @@ private:
     QPoint m_point;
     Placement m_placement;
     int m_timeout = DefaultTimeout;
+    qreal m_scale = 1.0;
     QTimer m_hideTimer;
 };

@@ -21,18 +21,11 @@
 
 namespace {
 
-constexpr int Panel1Width = 962;
-constexpr int RowPanelHeight = 67;
-constexpr int SlotHeight = 65;
-
 // The row panels' names, row 1 at the top.
 constexpr std::array<const char*, SlotTable::RowCount> rowPanelNames = {"Panel2", "Panel3", "Panel6",  "Panel7",
                                                                         "Panel8", "Panel9", "Panel11", "Panel10"};
 
-int slotWidth(int row, int column)
-{
-    return (row == 2 && column == 15) || (row == 3 && column == 6) ? 66 : 64;
-}
+constexpr std::array<const char*, 4> pairNames = {"red", "yellow", "green", "Grey"};
 
 QFont tahoma(int pointSize, bool bold = false)
 {
@@ -43,8 +36,10 @@ QFont tahoma(int pointSize, bool bold = false)
 
 } // namespace
 
-TForm1::TForm1(const ConnectionSettings& settings, QWidget* parent)
+TForm1::TForm1(const ConnectionSettings& settings, Mode mode, QWidget* parent)
     : QWidget(parent)
+    , m_mode(mode)
+    , m_layout(BoardLayout::design(DesignClientSize))
     , UniConnection1(settings)
     , qryOS(UniConnection1)
 {
@@ -64,6 +59,7 @@ TForm1::TForm1(const ConnectionSettings& settings, QWidget* parent)
 
     createLegend();
     createSlotArea();
+    layOut();
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -101,48 +97,50 @@ void TForm1::createLegend()
         l->setAlignment(alignment | Qt::AlignBottom);
         l->setGeometry(geometry);
         fitLabel(l);
+        m_legend.push_back({l, geometry, BoardLayout::designPixelHeight(8), bold});
         return l;
     };
-    auto pictureBox = [this](const char* name, const QPixmap& pixmap, QRect geometry) {
+    auto pictureBox = [this](const char* name, QRect geometry, bool shown = true) {
         auto* box = new PictureBox(this);
         box->setObjectName(QLatin1String(name));
-        box->setPixmap(pixmap);
         box->setGeometry(geometry);
+        if (shown)
+            m_legend.push_back({box, geometry, 0, false});
+        else
+            box->setVisible(false);
         return box;
     };
-    const qreal ratio = devicePixelRatioF();
     const Qt::Alignment left = Qt::AlignLeft;
     const Qt::Alignment right = Qt::AlignRight;
 
     Shape1 = new ShapeFrame(this);
     Shape1->setObjectName(QStringLiteral("Shape1"));
-    Shape1->setGeometry(2, 3, 268, 146);
+    Shape1->setGeometry(BoardLayout::Shape1DesignRect);
+    m_legend.push_back({Shape1, BoardLayout::Shape1DesignRect, 0, false});
     Label1 = label("Label1", QStringLiteral("VISÃO GERAL DO PÁTIO"), {8, 8, 131, 13}, true, left);
-    red = pictureBox("red", loadCarPicture(QStringLiteral("red"), false, ratio), {3, 28, 35, 35});
+    red = pictureBox("red", {3, 28, 35, 35});
     lblQtAberto = label("lblQtAberto", QStringLiteral("000"), {39, 39, 21, 13}, true, right);
     lblAberto = label("lblAberto", QStringLiteral("EM ABERTO"), {63, 39, 57, 13}, false, left);
-    yellow = pictureBox("yellow", loadCarPicture(QStringLiteral("yellow"), false, ratio), {3, 58, 35, 35});
+    yellow = pictureBox("yellow", {3, 58, 35, 35});
     lblQtAprovacao = label("lblQtAprovacao", QStringLiteral("000"), {39, 69, 21, 13}, true, right);
     lblAprovacao =
         label("lblAprovacao", QStringLiteral("AGUARDANDO APROVAÇÃO DO CLIENTE"), {63, 69, 199, 13}, false, left);
-    green = pictureBox("green", loadCarPicture(QStringLiteral("green"), false, ratio), {3, 88, 35, 35});
+    green = pictureBox("green", {3, 88, 35, 35});
     lblQtAguardando = label("lblQtAguardando", QStringLiteral("000"), {39, 97, 21, 13}, true, right);
     lblRetirada = label("lblRetirada", QStringLiteral("AGUARDANDO RETIRADA"), {63, 97, 125, 13}, false, left);
-    Grey = pictureBox("Grey", loadCarPicture(QStringLiteral("Grey"), false, ratio), {3, 116, 35, 35});
+    Grey = pictureBox("Grey", {3, 116, 35, 35});
     lblQtLivre = label("lblQtLivre", QStringLiteral("000"), {39, 126, 21, 13}, true, right);
     lblLivre = label("lblLivre", QStringLiteral("LIVRE"), {63, 126, 28, 13}, false, left);
 
     cxClock1 = new AnalogClock(this);
     cxClock1->setObjectName(QStringLiteral("cxClock1"));
-    cxClock1->setGeometry(272, 8, 130, 130);
+    cxClock1->setGeometry(m_layout.clock());
 
     // The hover pictures' holders are never shown; the slots copy their pictures.
-    redP = pictureBox("redP", loadCarPicture(QStringLiteral("red"), true, ratio), {0, 0, 35, 35});
-    yellowP = pictureBox("yellowP", loadCarPicture(QStringLiteral("yellow"), true, ratio), {0, 0, 35, 35});
-    greenP = pictureBox("greenP", loadCarPicture(QStringLiteral("green"), true, ratio), {0, 0, 35, 35});
-    GreyP = pictureBox("GreyP", loadCarPicture(QStringLiteral("Grey"), true, ratio), {0, 0, 35, 35});
-    for (PictureBox* holder : {redP, yellowP, greenP, GreyP})
-        holder->setVisible(false);
+    redP = pictureBox("redP", {0, 0, 35, 35}, false);
+    yellowP = pictureBox("yellowP", {0, 0, 35, 35}, false);
+    greenP = pictureBox("greenP", {0, 0, 35, 35}, false);
+    GreyP = pictureBox("GreyP", {0, 0, 35, 35}, false);
 }
 
 void TForm1::createSlotArea()
@@ -151,58 +149,109 @@ void TForm1::createSlotArea()
     Panel1->setObjectName(QStringLiteral("Panel1"));
     Panel1->setBevel(BevelPanel::Bevel::Raised);
     Panel1->setColor(palette().color(QPalette::Button));
-    alignPanel1();
 
     for (int row = 1; row <= SlotTable::RowCount; ++row) {
         auto* panel = new BevelPanel(Panel1);
         panel->setObjectName(QLatin1String(rowPanelNames[row - 1]));
         panel->setBevel(BevelPanel::Bevel::Lowered);
         panel->setColor(Qt::white);
-        panel->setGeometry(1, 1 + (row - 1) * RowPanelHeight, Panel1Width - 2, RowPanelHeight);
         m_rowPanels[row - 1] = panel;
 
         // Aligned to the panel's left edge, column 1 first.
-        std::array<int, SlotTable::ColumnCount + 1> left{};
-        left[1] = 1;
-        for (int column = 2; column <= SlotTable::ColumnCount; ++column)
-            left[column] = left[column - 1] + slotWidth(row, column - 1);
-
         for (int i = (row - 1) * SlotTable::ColumnCount; i < row * SlotTable::ColumnCount; ++i) {
-            const int column = SlotTable::column(i);
             auto* slot = new TSlotButton(panel);
             slot->setObjectName(QStringLiteral("Slot%1").arg(SlotTable::designNumber(i), 3, 10, QLatin1Char('0')));
-            slot->setGeometry(left[column], 1, slotWidth(row, column), SlotHeight);
             m_slots[i] = slot;
-            showSlot(i);
         }
     }
+}
+
+void TForm1::layOut()
+{
+    m_layout = m_mode == Mode::Wall ? BoardLayout::wall(size()) : BoardLayout::design(size());
+    Panel1->setGeometry(m_layout.panel1());
+    if (m_mode == Mode::Design && m_shown[0])
+        return; // as designed, only Panel1 follows the window
+
+    if (m_mode == Mode::Wall) {
+        QFont formFont = font();
+        formFont.setPixelSize(m_layout.fontPixels(BoardLayout::designPixelHeight(8)));
+        setFont(formFont);
+        for (const LegendItem& item : m_legend) {
+            item.widget->setGeometry(m_layout.legendRect(item.designRect));
+            if (item.designPixels > 0) {
+                QFont labelFont = tahoma(8, item.bold);
+                labelFont.setPixelSize(m_layout.fontPixels(item.designPixels));
+                item.widget->setFont(labelFont);
+                fitLabel(static_cast<QLabel*>(item.widget));
+            }
+        }
+    }
+    cxClock1->setGeometry(m_layout.clock());
+    for (int row = 1; row <= SlotTable::RowCount; ++row)
+        m_rowPanels[row - 1]->setGeometry(m_layout.rowPanel(row));
+    for (int i = 0; i < BoardModel::SlotCount; ++i) {
+        m_slots[i]->setGeometry(m_layout.slot(i));
+        m_slots[i]->setContentScale(m_layout.slotScale());
+    }
+    RzBalloonHints1->setScale(m_layout.slotScale());
+
+    const qreal ratio = devicePixelRatioF();
+    if (m_layout.slotScale() != m_picturesScale || ratio != m_picturesRatio) {
+        drawPictures();
+        // Every slot takes the new pictures; the rest of what it shows is unchanged.
+        m_shown.fill(std::nullopt);
+    }
+    showModel();
+}
+
+void TForm1::drawPictures()
+{
+    const qreal ratio = devicePixelRatioF();
+    const qreal scale = m_layout.slotScale();
+    for (size_t pair = 0; pair < pairNames.size(); ++pair) {
+        const QString name = QLatin1String(pairNames[pair]);
+        for (bool hover : {false, true}) {
+            // As designed, the committed pictures; on a wall screen, drawn for the size shown.
+            m_pictures[pair][hover] = m_mode == Mode::Design
+                                          ? loadCarPicture(name, hover, ratio)
+                                          : drawCarPicture(name, hover, (hover ? 32 : 48) * scale, ratio);
+        }
+    }
+    m_picturesScale = scale;
+    m_picturesRatio = ratio;
+    if (!red)
+        return;
+    const qreal legendPixels = BoardLayout::LegendCarDesignPixels * m_layout.scale();
+    red->setPixmap(drawCarPicture(QStringLiteral("red"), false, legendPixels, ratio));
+    yellow->setPixmap(drawCarPicture(QStringLiteral("yellow"), false, legendPixels, ratio));
+    green->setPixmap(drawCarPicture(QStringLiteral("green"), false, legendPixels, ratio));
+    Grey->setPixmap(drawCarPicture(QStringLiteral("Grey"), false, legendPixels, ratio));
+    redP->setPixmap(m_pictures[0][1]);
+    yellowP->setPixmap(m_pictures[1][1]);
+    greenP->setPixmap(m_pictures[2][1]);
+    GreyP->setPixmap(m_pictures[3][1]);
 }
 
 QPixmap TForm1::pairPicture(SlotPicture pair, bool hover) const
 {
     switch (pair) {
     case SlotPicture::Red:
-        return (hover ? redP : red)->pixmap();
+        return m_pictures[0][hover];
     case SlotPicture::Yellow:
-        return (hover ? yellowP : yellow)->pixmap();
+        return m_pictures[1][hover];
     case SlotPicture::Green:
-        return (hover ? greenP : green)->pixmap();
+        return m_pictures[2][hover];
     case SlotPicture::Grey:
         break;
     }
-    return (hover ? GreyP : Grey)->pixmap();
+    return m_pictures[3][hover];
 }
 
 void TForm1::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    alignPanel1();
-}
-
-void TForm1::alignPanel1()
-{
-    // Aligned to the right edge, as high as the client area.
-    Panel1->setGeometry(width() - Panel1Width, 0, Panel1Width, height());
+    layOut();
 }
 
 void TForm1::FormCreate()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BoardLayout.h"
 #include "BoardModel.h"
 #include "ConnectionSettings.h"
 #include "OrderConnection.h"
@@ -12,6 +13,7 @@
 #include <array>
 #include <exception>
 #include <optional>
+#include <vector>
 
 class AnalogClock;
 class BalloonHint;
@@ -29,11 +31,18 @@ class TForm1 : public QWidget
     Q_OBJECT
 
 public:
-    static constexpr QSize DesignClientSize{1370, 513};
+    static constexpr QSize DesignClientSize = BoardLayout::DesignClientSize;
+
+    // As designed, in pixels; or filling the window, for a wall screen.
+    enum class Mode
+    {
+        Design,
+        Wall,
+    };
 
     // Creates every component in the layout's order, opens the connection and runs
     // FormCreate. Throws DatabaseError when the connection cannot be opened.
-    explicit TForm1(const ConnectionSettings& settings = {}, QWidget* parent = nullptr);
+    explicit TForm1(const ConnectionSettings& settings = {}, Mode mode = Mode::Design, QWidget* parent = nullptr);
     ~TForm1() override;
 
     // The slot at this place in slot order (0..119).
@@ -45,7 +54,11 @@ public:
     // The error box of the last failed refresh, while it is open.
     QMessageBox* errorBox() const { return m_errorBox; }
 
-    // The rest (or hover) picture of a picture pair, as the legend's picture boxes hold it.
+    Mode mode() const { return m_mode; }
+    // The layout the window stands in now.
+    const BoardLayout& layout() const { return m_layout; }
+
+    // The rest (or hover) picture of a picture pair, as the slots show it.
     QPixmap pairPicture(SlotPicture pair, bool hover) const;
 
 public slots:
@@ -67,7 +80,8 @@ protected:
 private:
     void createLegend();
     void createSlotArea();
-    void alignPanel1();
+    void layOut();
+    void drawPictures();
     static void setLabelText(QLabel* label, const QString& text);
     static void fitLabel(QLabel* label);
     void finishTick(std::exception_ptr error);
@@ -97,12 +111,28 @@ private:
     PictureBox* GreyP = nullptr;
     BevelPanel* Panel1 = nullptr;
     std::array<BevelPanel*, 8> m_rowPanels{};
+    // The legend's components with their designed geometry and font, for the wall layout.
+    struct LegendItem
+    {
+        QWidget* widget;
+        QRect designRect;
+        int designPixels; // the font's pixel height; 0 for a picture box
+        bool bold;
+    };
+    std::vector<LegendItem> m_legend;
+    // The slots' pictures, [pair][hover], at the size the slots show them.
+    std::array<std::array<QPixmap, 2>, 4> m_pictures{};
+    qreal m_picturesScale = 0;
+    qreal m_picturesRatio = 0;
     std::array<TSlotButton*, BoardModel::SlotCount> m_slots{};
     // What each slot button was last given, so that a refresh touches only the slots that changed.
     std::array<std::optional<SlotState>, BoardModel::SlotCount> m_shown{};
     BalloonHint* RzBalloonHints1 = nullptr;
     QTimer* Timer1 = nullptr;
     QTimer* Timer2 = nullptr;
+
+    Mode m_mode = Mode::Design;
+    BoardLayout m_layout;
 
     OrderConnection UniConnection1;
     OrderQuery qryOS;

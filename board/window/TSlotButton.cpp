@@ -1,10 +1,13 @@
 #include "TSlotButton.h"
 
+#include "BoardLayout.h"
+
 #include <QCoreApplication>
 #include <QEnterEvent>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <cmath>
 
 namespace {
 
@@ -104,30 +107,67 @@ void TSlotButton::setHotPicture(const QPixmap& picture)
 void TSlotButton::setCaptionFont(const QString& family, int pointSize, bool bold, bool italic, bool underline,
                                  bool strikeOut)
 {
+    m_fontFamily = family;
+    m_fontPointSize = pointSize;
+    m_fontBold = bold;
+    m_fontItalic = italic;
+    m_fontUnderline = underline;
+    m_fontStrikeOut = strikeOut;
+    applyCaptionFont();
+}
+
+void TSlotButton::setContentScale(qreal scale)
+{
+    if (scale <= 0 || scale == m_contentScale)
+        return;
+    m_contentScale = scale;
+    if (m_fontPointSize > 0)
+        applyCaptionFont();
+    update();
+}
+
+void TSlotButton::applyCaptionFont()
+{
     QFont captionFont = font();
-    captionFont.setFamilies({family});
-    captionFont.setPointSize(pointSize);
-    captionFont.setBold(bold);
-    captionFont.setItalic(italic);
-    captionFont.setUnderline(underline);
-    captionFont.setStrikeOut(strikeOut);
+    captionFont.setFamilies({m_fontFamily});
+    if (m_contentScale == 1.0)
+        captionFont.setPointSize(m_fontPointSize);
+    else
+        captionFont.setPixelSize(std::max(1, scaled(BoardLayout::designPixelHeight(m_fontPointSize))));
+    captionFont.setBold(m_fontBold);
+    captionFont.setItalic(m_fontItalic);
+    captionFont.setUnderline(m_fontUnderline);
+    captionFont.setStrikeOut(m_fontStrikeOut);
     if (captionFont == font())
         return;
     setFont(captionFont); // repaints through the FontChange event
+}
+
+int TSlotButton::scaled(qreal designPixels) const
+{
+    return int(std::lround(designPixels * m_contentScale));
+}
+
+int TSlotButton::contentTop() const
+{
+    // The designed content is as tall as the designed slot.
+    return std::max(0, (height() - scaled(sizeHint().height())) / 2);
 }
 
 QRect TSlotButton::pictureRect() const
 {
     const QSize size = shownPicture().deviceIndependentSize().toSize();
     const int left = (width() - size.width()) / 2;
-    const int top = PictureAreaTop + (PictureAreaHeight - size.height()) / 2;
+    const int top = contentTop() + scaled(PictureAreaTop) + (scaled(PictureAreaHeight) - size.height()) / 2;
     return {QPoint(left, top), size};
 }
 
 QRect TSlotButton::captionRect() const
 {
-    const int top = PictureAreaTop + PictureAreaHeight;
-    return QRect(captionSideMargin, top, width() - 2 * captionSideMargin, height() - top - captionBottomMargin);
+    const int top = contentTop() + scaled(PictureAreaTop + PictureAreaHeight);
+    const int bottom = contentTop() + scaled(sizeHint().height() - captionBottomMargin);
+    const int side = scaled(captionSideMargin);
+    return QRect(side, top, width() - 2 * side, bottom - top);
 }
 
 QSize TSlotButton::sizeHint() const
@@ -159,7 +199,8 @@ void TSlotButton::paintHotBackground(QPainter& painter) const
     const int middle = height() / 2;
 
     QPainterPath body;
-    body.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius, cornerRadius);
+    const qreal radius = cornerRadius * m_contentScale;
+    body.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
 
     QLinearGradient upper(0, 0, 0, middle);
     upper.setColorAt(0, look.upperFrom);

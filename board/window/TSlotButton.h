@@ -52,6 +52,13 @@ public:
     // Sets the caption's font; does nothing when the font already matches.
     void setCaptionFont(const QString& family, int pointSize, bool bold, bool italic, bool underline, bool strikeOut);
 
+    // How many window pixels one design pixel of the slot's content is: its pictures are
+    // drawn for that size by the window, and its caption's font, the picture area and the
+    // margins follow it; the content stands centred in a slot taller than it. 1 as designed.
+    qreal contentScale() const { return m_contentScale; }
+    // Sets the content scale; repaints only when it changed.
+    void setContentScale(qreal scale);
+
     // Where the current picture is drawn: its natural size in device-independent pixels,
     // centred in the picture area.
     QRect pictureRect() const;
@@ -71,6 +78,9 @@ private:
     const QPixmap& shownPicture() const { return isHot() && !m_hotPicture.isNull() ? m_hotPicture : m_picture; }
     void paintHotBackground(QPainter& painter) const;
     void setHovered(bool hovered);
+    void applyCaptionFont();
+    int scaled(qreal designPixels) const;
+    int contentTop() const;
 
     qint32 m_tag = 0;
     QString m_hint;
@@ -78,4 +88,12 @@ private:
     QPixmap m_picture;
     QPixmap m_hotPicture;
     bool m_hovered = false;
+    qreal m_contentScale = 1.0;
+    // The caption font as it was set, in design points.
+    QString m_fontFamily;
+    int m_fontPointSize = 0;
+    bool m_fontBold = false;
+    bool m_fontItalic = false;
+    bool m_fontUnderline = false;
+    bool m_fontStrikeOut = false;
 };

@@ -234,7 +234,9 @@ void TestForm1::componentsAndLayout()
         QVERIFY2(holder && holder->isHidden(), name);
         QCOMPARE(holder->pixmap().deviceIndependentSize(), QSizeF(32, 32));
     }
-    QCOMPARE(form.findChild<PictureBox*>(QStringLiteral("red"))->pixmap().deviceIndependentSize(), QSizeF(48, 48));
+    // The legend's cars are drawn to fit their boxes; the slots show the 48-pixel pictures.
+    QCOMPARE(form.findChild<PictureBox*>(QStringLiteral("red"))->pixmap().deviceIndependentSize(), QSizeF(28, 28));
+    QCOMPARE(form.pairPicture(SlotPicture::Red, false).deviceIndependentSize(), QSizeF(48, 48));
 
     // Panel1 stays on the right edge when the window grows.
     form.show();

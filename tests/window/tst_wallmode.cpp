@@ -1,0 +1,248 @@
+#include "AnalogClock.h"
+#include "BalloonHint.h"
+#include "PictureBox.h"
+#include "TForm1.h"
+#include "TSlotButton.h"
+#include "TahomaFont.h"
+#include "TestDatabase.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTest>
+#include <memory>
+
+namespace {
+
+const char* const legendCars[] = {"red", "yellow", "green", "Grey"};
+const char* const legendLabels[] = {"Label1",          "lblQtAberto", "lblAberto",  "lblQtAprovacao", "lblAprovacao",
+                                    "lblQtAguardando", "lblRetirada", "lblQtLivre", "lblLivre"};
+
+// Where a picture box's car is opaque, in the window's coordinates: the pixels its
+// picture really draws, cut to the box as the box cuts it.
+QRect drawnCar(const TForm1& form, const char* name, bool* cut)
+{
+    auto* box = form.findChild<PictureBox*>(QLatin1String(name));
+    const QImage image = box->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+    const qreal ratio = box->pixmap().devicePixelRatio();
+    QRect opaque;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(image.pixel(x, y)) > 0)
+                opaque |= QRect(int(x / ratio), int(y / ratio), 1, 1);
+    const QRect inBox = opaque.translated(box->pictureRect().topLeft());
+    *cut = !box->rect().contains(inBox);
+    return inBox.translated(box->pos()) & box->geometry();
+}
+
+void addOrders(TestDatabase& db)
+{
+    db.exec(QStringLiteral(
+        "INSERT INTO pedido (numped, sequencia, codcli, codmoeda, status, tipoos, tipopedido, placa, marca, "
+        "modelo, vlliquido) VALUES (4001, 1, 1, 1, 'A', 'S', 'I', 'BRA2E19', 'Fiat', 'Strada', 1234.5), "
+        "(4002, 2, 1, 1, 'O', 'S', 'I', NULL, 'Fiat', 'Uno', 10), "
+        "(4003, 3, 1, 1, 'R', 'S', 'I', 'MMM9M99', 'Fiat', 'Toro', 99.9)"));
+}
+
+} // namespace
+
+class TestWallMode : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void legendCarsWholeAndApart_data();
+    void legendCarsWholeAndApart();
+    void wallScalesEverything_data();
+    void wallScalesEverything();
+    void relayoutFollowsTheWindow();
+
+private:
+    void tick();
+    void showAt(QSize size);
+
+    std::unique_ptr<TestDatabase> m_db;
+    std::unique_ptr<TForm1> m_form;
+};
+
+void TestWallMode::initTestCase()
+{
+    if (!TestDatabase::available())
+        QFAIL("no test server: run the tests through scripts/test.sh");
+    ensureTahoma();
+    m_db = std::make_unique<TestDatabase>();
+    m_db->createOrderDatabase();
+}
+
+void TestWallMode::init()
+{
+    m_db->exec(QStringLiteral("USE tolmara"));
+    m_db->clearOrders();
+    m_db->execAll({QStringLiteral("INSERT INTO cadcliente VALUES (1, 'João da Silva')"),
+                   QStringLiteral("INSERT INTO cadmoeda VALUES (1, 'Real')")});
+}
+
+void TestWallMode::cleanup()
+{
+    m_form.reset();
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        QVERIFY2(!widget->isVisible(), qPrintable(widget->objectName()));
+}
+
+void TestWallMode::tick()
+{
+    QSignalSpy refreshed(m_form.get(), &TForm1::refreshed);
+    m_form->Timer1Timer();
+    if (refreshed.isEmpty())
+        QVERIFY(refreshed.wait(30000));
+    QVERIFY(refreshed.last().at(0).toBool());
+}
+
+void TestWallMode::showAt(QSize size)
+{
+    m_form->resize(size);
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    QTRY_COMPARE(m_form->size(), size);
+}
+
+void TestWallMode::legendCarsWholeAndApart_data()
+{
+    QTest::addColumn<bool>("wall");
+    QTest::addColumn<QSize>("size");
+    QTest::addRow("as designed") << false << TForm1::DesignClientSize;
+    QTest::addRow("wall 1366x768") << true << QSize(1366, 768);
+    QTest::addRow("wall 1920x1080") << true << QSize(1920, 1080);
+    QTest::addRow("wall 3840x2160") << true << QSize(3840, 2160);
+}
+
+void TestWallMode::legendCarsWholeAndApart()
+{
+    QFETCH(bool, wall);
+    QFETCH(QSize, size);
+    m_form = std::make_unique<TForm1>(TestDatabase::boardSettings(), wall ? TForm1::Mode::Wall : TForm1::Mode::Design);
+    showAt(size);
+
+    const QRect frame = m_form->findChild<QWidget*>(QStringLiteral("Shape1"))->geometry().adjusted(1, 1, -1, -1);
+    // The free count at its widest: three digits.
+    auto* free = m_form->findChild<QLabel*>(QStringLiteral("lblQtLivre"));
+    free->setText(QStringLiteral("100"));
+    QRect previous;
+    for (const char* name : legendCars) {
+        bool cut = true;
+        const QRect car = drawnCar(*m_form, name, &cut);
+        QVERIFY2(!car.isEmpty(), name);
+        QVERIFY2(!cut, qPrintable(QStringLiteral("%1 is cut off by its box").arg(QLatin1String(name))));
+        QVERIFY2(frame.contains(car), qPrintable(QStringLiteral("%1 pokes out of the frame").arg(QLatin1String(name))));
+        QVERIFY2(!previous.intersects(car),
+                 qPrintable(QStringLiteral("%1 overlaps the car above").arg(QLatin1String(name))));
+        previous = car;
+    }
+    bool cut = false;
+    const QRect grey = drawnCar(*m_form, "Grey", &cut);
+    const QFontMetrics metrics(free->font());
+    QRect text = free->geometry();
+    text.setLeft(text.right() - metrics.horizontalAdvance(free->text()));
+    QVERIFY2(!text.intersects(grey), "the free count is drawn over the grey car");
+    QVERIFY(free->width() >= metrics.horizontalAdvance(free->text()));
+    m_form->hide();
+}
+
+void TestWallMode::wallScalesEverything_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("captionPixels"); // at least
+    QTest::addColumn<int>("legendPixels");
+    // The caption's designed 11 pixels at least 1.5 times over on a 1080p screen.
+    QTest::addRow("1366x768") << QSize(1366, 768) << 11 << 12;
+    QTest::addRow("1920x1080") << QSize(1920, 1080) << 17 << 17;
+    QTest::addRow("3840x2160") << QSize(3840, 2160) << 33 << 34;
+}
+
+void TestWallMode::wallScalesEverything()
+{
+    QFETCH(QSize, size);
+    QFETCH(int, captionPixels);
+    QFETCH(int, legendPixels);
+    addOrders(*m_db);
+    m_form = std::make_unique<TForm1>(TestDatabase::boardSettings(), TForm1::Mode::Wall);
+    showAt(size);
+    tick();
+
+    const QRect window = m_form->rect();
+    for (int i = 0; i < 120; ++i) {
+        TSlotButton* slot = m_form->slotButton(i);
+        const QRect inWindow(slot->mapTo(m_form.get(), QPoint()), slot->size());
+        QVERIFY2(window.contains(inWindow), qPrintable(slot->objectName()));
+        QVERIFY(QFontInfo(slot->font()).pixelSize() >= captionPixels);
+        // Drawn for the size it is shown at: one picture pixel per screen pixel, and whole.
+        for (const QPixmap& picture : {slot->picture(), slot->hotPicture()}) {
+            QCOMPARE(QSizeF(picture.size()) / picture.devicePixelRatio(), picture.deviceIndependentSize());
+            QVERIFY(slot->rect().contains(QRect(QPoint(), picture.deviceIndependentSize().toSize())));
+        }
+        QVERIFY(qAbs(slot->picture().deviceIndependentSize().width() - 48 * m_form->layout().slotScale()) <= 1);
+        QVERIFY(slot->rect().contains(slot->pictureRect()));
+        QVERIFY(slot->rect().contains(slot->captionRect()));
+        QVERIFY(!slot->pictureRect().intersects(slot->captionRect()));
+    }
+    // A seven-letter plate at the wall's size fits its slot whole.
+    TSlotButton* third = m_form->slotButton(2);
+    QCOMPARE(third->text(), QStringLiteral("MMM9M99"));
+    QVERIFY(QFontMetrics(third->font()).horizontalAdvance(third->text()) <= third->captionRect().width());
+
+    const QRect frame = m_form->findChild<QWidget*>(QStringLiteral("Shape1"))->geometry();
+    for (const char* name : legendLabels) {
+        auto* l = m_form->findChild<QLabel*>(QLatin1String(name));
+        QCOMPARE(QFontInfo(l->font()).pixelSize(), legendPixels);
+        QVERIFY2(l->width() >= QFontMetrics(l->font()).horizontalAdvance(l->text()), name);
+        QVERIFY2(frame.contains(l->geometry()), name);
+    }
+    QCOMPARE(m_form->findChild<QLabel*>(QStringLiteral("lblQtAberto"))->text(), QStringLiteral("01"));
+    QVERIFY(m_form->clock()->width() >= frame.width() - 2);
+
+    // The balloon grows with the slots, and stays on the screen.
+    TSlotButton* first = m_form->slotButton(0);
+    const QPoint at = first->rect().center();
+    QHelpEvent help(QEvent::ToolTip, at, first->mapToGlobal(at));
+    QApplication::sendEvent(first, &help);
+    BalloonHint* balloon = BalloonHint::current();
+    QTRY_VERIFY(balloon && balloon->isVisible());
+    QCOMPARE(balloon->lines().size(), 6);
+    QVERIFY(QFontInfo(balloon->font()).pixelSize() >= captionPixels);
+    QVERIFY(first->screen()->availableGeometry().contains(balloon->geometry()));
+    m_form->hide();
+}
+
+void TestWallMode::relayoutFollowsTheWindow()
+{
+    addOrders(*m_db);
+    m_form = std::make_unique<TForm1>(TestDatabase::boardSettings(), TForm1::Mode::Wall);
+    showAt(QSize(1920, 1080));
+    tick();
+    TSlotButton* first = m_form->slotButton(0);
+    const QPixmap before = first->picture();
+    const int captionBefore = QFontInfo(first->font()).pixelSize();
+
+    m_form->resize(3840, 2160);
+    QTRY_COMPARE(m_form->size(), QSize(3840, 2160));
+    // Everything twice the size; the slot still shows its order.
+    QCOMPARE(first->text(), QStringLiteral("BRA2E19"));
+    QVERIFY(qAbs(first->picture().deviceIndependentSize().width() - 2 * before.deviceIndependentSize().width()) <= 1);
+    QVERIFY(qAbs(QFontInfo(first->font()).pixelSize() - 2 * captionBefore) <= 1);
+    QCOMPARE(first->picture().cacheKey(), m_form->pairPicture(SlotPicture::Red, false).cacheKey());
+    QCOMPARE(m_form->slotButton(5)->picture().cacheKey(), m_form->pairPicture(SlotPicture::Grey, false).cacheKey());
+    const QRect panel1 = m_form->findChild<QWidget*>(QStringLiteral("Panel1"))->geometry();
+    QCOMPARE(panel1.right(), 3839);
+    QCOMPARE(panel1.bottom(), 2159);
+    m_form->hide();
+}
+
+QTEST_MAIN(TestWallMode)
+#include "tst_wallmode.moc"
