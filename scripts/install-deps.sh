@@ -8,7 +8,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libgl-dev libxcb-screensaver0-dev
     libmariadb-dev mariadb-server mariadb-client
     fonts-wine
-    xvfb xdotool x11-utils xauth imagemagick
+    xvfb xdotool x11-utils x11-xserver-utils xauth imagemagick
     python3
     dpkg-dev file desktop-file-utils
     libbenchmark-dev valgrind

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # End-to-end checks of the real program under Xvfb, with real input from xdotool.
-#   e2e.sh SCENARIO PROGRAM
+#   e2e.sh SCENARIO PROGRAM [X-SAVER-STATE]
 # Each scenario starts its own private database server and X server and stops both.
+# X-SAVER-STATE is the program that reads the screen saver's state (tests/support).
 set -euo pipefail
 
 scenario=$1
 program=$2
+saver_state=${3:-}
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 scripts=$(cd "$here/../../scripts" && pwd)
 work=$(mktemp -d "${TMPDIR:-/tmp}/sartelo-e2e.XXXXXX")
@@ -38,14 +40,25 @@ VALUES (4001, 1, 1, 1, 'A', 'S', 'I', 'BRA2E19', 'Fiat', 'Strada', 1234.50),
 SQL
 }
 
-start_board() {
-    MARIADB_HOME="$db" "$program" >"$work/board.log" 2>&1 &
+start_board() { # start_board [ARGUMENT...]
+    MARIADB_HOME="$db" "$program" "$@" >"$work/board.log" 2>&1 &
     board_pid=$!
 }
 
+# The most frequent colour of a rectangle of the screen (white and grey left out), and
+# how many of its pixels are near COLOUR: colour_at X Y W H [COLOUR]
+colour_at() {
+    import -window root "$work/screen.png"
+    python3 "$here/../support/dominant-colour.py" "$work/screen.png" "$@"
+}
+saver() { "$saver_state"; }
+
 title=$(basename "$program"); title=${title%%.*}; title="${title:0:1}$(echo "${title:1}" | tr '[:upper:]' '[:lower:]')"
 
-start_x
+case "$scenario" in
+wall*) start_x 1920x1080 ;;
+*) start_x ;;
+esac
 case "$scenario" in
 startup-fails)
     # No server at all: one error box, no board, exit code 1 once the box is dismissed.
@@ -130,6 +143,59 @@ close-while-stalled)
     rc=$(exit_code_of "$board_pid"); board_pid=""
     [ "$rc" -eq 0 ] || fail "exit code $rc, expected 0"
     log "closed during a stalled refresh: ended at once, exit code 0"
+    ;;
+wall)
+    # A 1080p wall screen: the board fills it, its slots painted, a balloon on hover, and
+    # the screen saver (3 s here) held off while it runs and back once it has ended.
+    start_db
+    xset s 3 0
+    start_board --wall
+    wait_for 20 has_window "Varvel Sistemas" || fail "the board did not appear"
+    board=$(windows "Varvel Sistemas" | head -n 1)
+    geometry=$(xdotool getwindowgeometry "$board" | tr -s ' \n' ' ')
+    case "$geometry" in
+    *"Position: 0,0 "*"Geometry: 1920x1080"*) ;;
+    *) fail "the board does not fill the screen: $geometry" ;;
+    esac
+    # The first refresh, and twice the saver's time-out with no input at all.
+    for _ in $(seq 1 14); do
+        sleep 0.5
+        [ "$(saver)" != on ] || fail "the screen saver came on while the board ran"
+    done
+    no_window "$title" || fail "an error box is open: $(cat "$work/board.log")"
+    # The first three orders stand in the top right-hand corner, right to left.
+    read -r open _ < <(colour_at 1835 25 70 70)
+    read -r approval _ < <(colour_at 1735 25 70 70)
+    read -r collection _ < <(colour_at 1635 25 70 70)
+    read -r free _ < <(colour_at 1535 25 70 70)
+    [ "$open/$approval/$collection/$free" = "#800080/#000080/#008000/#808080" ] ||
+        fail "the corner slots show $open/$approval/$collection/$free"
+    log "slots painted at full-screen size: $open $approval $collection $free"
+    # A balloon under the pointer, whose window opens below and to the left of it.
+    xdotool windowfocus --sync "$board"
+    xdotool mousemove 1868 60
+    sleep 0.3
+    xdotool mousemove 1870 62
+    balloon() { [ "$(colour_at 1400 62 470 300 '#ffffdc' | cut -d' ' -f2)" -ge 5000 ]; }
+    wait_for 5 balloon || fail "no balloon on hover"
+    log "a balloon on hover"
+    python3 "$here/close-window.py" "$board"
+    wait_for 10 ended "$board_pid" || fail "the program did not end after its window was closed"
+    rc=$(exit_code_of "$board_pid"); board_pid=""
+    [ "$rc" -eq 0 ] || fail "exit code $rc, expected 0"
+    wait_for 8 eval '[ "$(saver)" = on ]' || fail "the screen saver did not come back after the board ended"
+    log "the screen saver stayed off while the board ran, and came back after it; exit code 0"
+    ;;
+wall-unknown-option)
+    # A mistyped option: a message and the usage, exit code 2, and no board at all.
+    start_board --wal
+    wait_for 10 ended "$board_pid" || fail "the program did not end"
+    rc=$(exit_code_of "$board_pid"); board_pid=""
+    [ "$rc" -eq 2 ] || fail "exit code $rc, expected 2"
+    grep -q "unknown option '--wal'" "$work/board.log" || fail "no message: $(cat "$work/board.log")"
+    grep -q "^Usage: Sartelo \[--wall\]" "$work/board.log" || fail "no usage: $(cat "$work/board.log")"
+    no_window "Varvel Sistemas" || fail "a board was shown"
+    log "unknown option: message, usage, exit code 2"
     ;;
 *)
     fail "unknown scenario"

@@ -6,8 +6,10 @@
 fail() { echo "FAIL: $scenario: $*" >&2; exit 1; }
 log() { echo "[$scenario] $*"; }
 
-start_x() {
-    Xvfb -displayfd 3 -screen 0 1400x600x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+start_x() { # start_x [WIDTHxHEIGHT]
+    # -noreset: the server keeps its settings (such as a screen saver set with xset) when
+    # its last client leaves, instead of resetting between one check's clients.
+    Xvfb -displayfd 3 -noreset -screen 0 "${1:-1400x600}x24" -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
     xvfb_pid=$!
     for _ in $(seq 1 100); do [ -s "$work/display" ] && break; sleep 0.05; done
     [ -s "$work/display" ] || fail "Xvfb did not start"

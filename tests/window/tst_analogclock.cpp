@@ -68,6 +68,7 @@ private slots:
     void rendersHands();
     void repaintsOnlyWhenSecondChanges_data();
     void repaintsOnlyWhenSecondChanges();
+    void facesDrawnOncePerSize();
 };
 
 void TestAnalogClock::handAngles_data()
@@ -176,6 +177,37 @@ void TestAnalogClock::repaintsOnlyWhenSecondChanges()
 
     QCOMPARE(counter.paints, paints);
     QCOMPARE(clock.time(), shown);
+}
+
+void TestAnalogClock::facesDrawnOncePerSize()
+{
+    AnalogClock clock;
+    QVERIFY(clock.testAttribute(Qt::WA_OpaquePaintEvent));
+    clock.resize(130, 130);
+    QTime time(10, 0, 0);
+    QImage first;
+    for (int second = 0; second < 5; ++second) {
+        clock.setTime(time.addSecs(second));
+        const QImage image = clock.grab().toImage();
+        if (second == 0)
+            first = image;
+        // The hands move over the same face.
+        QVERIFY(showsInk(image, 6.0 * second, 70, Ink::Second));
+    }
+    QCOMPARE(clock.faceDrawCount(), 1);
+
+    // The same time again draws exactly the same picture.
+    clock.setTime(time);
+    QCOMPARE(clock.grab().toImage(), first);
+
+    // A new size is a new face, drawn once.
+    clock.resize(400, 400);
+    clock.grab();
+    clock.setTime(time.addSecs(30));
+    const QImage large = clock.grab().toImage();
+    QCOMPARE(clock.faceDrawCount(), 2);
+    QVERIFY(showsInk(large, 180.0, 70, Ink::Second));
+    QVERIFY(showsInk(large, 90.0, 35, Ink::Face));
 }
 
 QTEST_MAIN(TestAnalogClock)
