@@ -52,12 +52,14 @@ simulator=$!
 
 # The board reads the server's port and password from DIR/my.cnf. It runs in the
 # background so that a signal to this script reaches the cleanup at once.
-# The sample yard is a Brazilian workshop's: amounts as in Brazil, unless the caller's
-# own settings say otherwise.
+# The sample yard is a Brazilian workshop's: amounts as in Brazil, unless the caller's own
+# settings say otherwise. Qt has the locale's rules itself, so the machine need not have it
+# generated; given through env, the shell never tries to switch to it (and warn).
+numeric=()
 if [ -z "${LC_ALL:-}" ] && [ -z "${LC_NUMERIC:-}" ]; then
-    export LC_NUMERIC=pt_BR.UTF-8
+    numeric=(LC_NUMERIC=pt_BR.UTF-8)
 fi
-MARIADB_HOME="$dir" "$board" "$@" &
+env "${numeric[@]}" MARIADB_HOME="$dir" "$board" "$@" &
 board_pid=$!
 status=0
 wait "$board_pid" || status=$?

@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
-# Takes the README's screenshot: the demo board under Xvfb, a balloon open over one slot.
-#   screenshot.sh OUTPUT.png
+# Takes the README's screenshots: the demo board under Xvfb, a balloon open over one slot.
+#   screenshot.sh OUTPUT.png            as designed, on a 1370 x 560 screen
+#   screenshot.sh OUTPUT.png --wall     the wall-screen mode on a 1920 x 1080 screen
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 out=$(realpath -m "${1:-$root/docs/screenshot.png}")
+wall=${2:-}
+screen=1370x560 point="1080 95"
+[ "$wall" = --wall ] && screen=1920x1080 point="1180 330"
 work=$(mktemp -d "${TMPDIR:-/tmp}/sartelo-shot.XXXXXX")
-Xvfb -displayfd 3 -screen 0 1370x560x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+Xvfb -displayfd 3 -noreset -screen 0 "${screen}x24" -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
 xvfb=$!
 demo=""
 cleanup() {
@@ -17,18 +21,20 @@ trap cleanup EXIT
 for _ in $(seq 1 100); do [ -s "$work/display" ] && break; sleep 0.05; done
 export DISPLAY=":$(cat "$work/display")"
 
-SIM_SEED=7 "$root/scripts/run-demo.sh" >"$work/demo.log" 2>&1 &
+SIM_SEED=7 DBUS_SESSION_BUS_ADDRESS=disabled: "$root/scripts/run-demo.sh" ${wall:+"$wall"} >"$work/demo.log" 2>&1 &
 demo=$!
 for _ in $(seq 1 300); do xdotool search --onlyvisible --name '^Varvel Sistemas$' >/dev/null 2>&1 && break; sleep 0.2; done
 board=$(xdotool search --onlyvisible --name '^Varvel Sistemas$' | head -n 1)
-# There is no window manager to maximize it: give it the whole screen by hand.
-xdotool windowmove --sync "$board" 0 0 windowsize --sync "$board" 1370 560
+# There is no window manager to maximize it: give it the whole screen by hand. (The
+# wall-screen board takes the whole screen itself.)
+[ "$wall" = --wall ] || xdotool windowmove --sync "$board" 0 0 windowsize --sync "$board" 1370 560
 # Wait for the first refreshes, then point at a slot so that its balloon opens.
 sleep 12
 xdotool windowfocus --sync "$board"
-xdotool mousemove --window "$board" 1080 95
+read -r x y <<<"$point"
+xdotool mousemove --window "$board" "$x" "$y"
 sleep 0.3
-xdotool mousemove --window "$board" 1082 97
+xdotool mousemove --window "$board" $((x + 2)) $((y + 2))
 sleep 2
 mkdir -p "$(dirname "$out")"
 import -window root "$out"

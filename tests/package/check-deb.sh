@@ -305,16 +305,17 @@ restart-unit | restart-autostart)
         [[ "$delay" =~ ^[0-9]+(\.[0-9]+)?$ ]] || fail "cannot read RestartSec=$restart_sec"
         awk -v d="$delay" 'BEGIN { exit !(d > 0 && d <= 30) }' || fail "RestartSec=$restart_sec: the wall screen would wait too long"
         [ "$restart" = on-failure ] || fail "Restart=$restart, expected on-failure"
-        [ "${exec_start%% *}" = "$exec_start" ] || fail "ExecStart has arguments this check does not pass on: $exec_start"
-        case "$exec_start" in
-        /*) exec_path="$root$exec_start" ;;
-        *) exec_path="$root/usr/bin/$exec_start" ;;
+        read -r -a exec_words <<<"$exec_start"
+        case "${exec_words[0]}" in
+        /*) exec_path="$root${exec_words[0]}" ;;
+        *) exec_path="$root/usr/bin/${exec_words[0]}" ;;
         esac
         [ -x "$exec_path" ] || fail "ExecStart=$exec_start is not in the package"
+        [ "${exec_words[*]:1}" = "--wall" ] || fail "ExecStart=$exec_start: the unit is for wall screens, expected --wall"
         (
             while :; do
                 rc=0
-                "$exec_path" >>"$work/board.log" 2>&1 || rc=$?
+                "$exec_path" "${exec_words[@]:1}" >>"$work/board.log" 2>&1 || rc=$?
                 echo "$rc" >> "$attempts"
                 [ "$rc" -eq 0 ] && exit 0 # on-failure: a clean end stays ended
                 sleep "$delay"
@@ -328,6 +329,7 @@ restart-unit | restart-autostart)
         exec_line=$(entry_value "$entry" Exec)
         mapfile -t argv < <(python3 -c 'import shlex, sys; print("\n".join(shlex.split(sys.argv[1])))' "$exec_line")
         [ ${#argv[@]} -ge 1 ] || fail "the autostart entry has no Exec"
+        [[ "$exec_line" == *"Sartelo --wall"* ]] || fail "the autostart entry does not start the wall screen: $exec_line"
         PATH="$root/usr/bin:$PATH" "${argv[@]}" >>"$work/board.log" 2>&1 &
         loop_pid=$!
         wait_after=10 # the shipped loop waits 10 seconds
