@@ -1,7 +1,10 @@
 #include "AnalogClock.h"
 
 #include <QEvent>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QtMath>
+#include <cmath>
 
 namespace {
 
@@ -36,8 +39,44 @@ void AnalogClock::setTime(QTime time)
     const QTime shown = time.isValid() ? QTime(time.hour(), time.minute(), time.second()) : QTime(0, 0);
     if (shown == m_time)
         return;
+    // Only where the hands were and where they go is painted again: on a wall screen the
+    // face is large, and the rest of it stays as it is.
+    const QRegion before = handsRegion(m_time);
     m_time = shown;
-    update();
+    update(before.united(handsRegion(m_time)));
+}
+
+QRegion AnalogClock::handsRegion(QTime time) const
+{
+    const qreal side = qMin(width(), height());
+    const qreal unit = side / 200.0;
+    const QPointF centre(width() / 2.0, height() / 2.0);
+    struct Hand
+    {
+        qreal angle, tail, length, width;
+    };
+    const HandAngles angles = handAngles(time);
+    const Hand hands[] = {{angles.hour, 10, 50, 8}, {angles.minute, 12, 74, 5}, {angles.second, 18, 82, 2}};
+    QRegion region;
+    // Each hand as a chain of small boxes along it, so that a slanting hand does not ask
+    // for the whole square it spans.
+    constexpr int pieces = 8;
+    for (const Hand& hand : hands) {
+        const qreal rad = qDegreesToRadians(hand.angle);
+        const QPointF along(std::sin(rad), -std::cos(rad));
+        const qreal margin = (hand.width / 2 + 2) * unit + 2;
+        for (int i = 0; i < pieces; ++i) {
+            const qreal from = -hand.tail + (hand.tail + hand.length) * i / pieces;
+            const qreal to = -hand.tail + (hand.tail + hand.length) * (i + 1) / pieces;
+            const QPointF a = centre + along * from * unit;
+            const QPointF b = centre + along * to * unit;
+            region += QRectF(a, b).normalized().adjusted(-margin, -margin, margin, margin).toAlignedRect();
+        }
+    }
+    // The centre cap.
+    const qreal cap = 6 * unit + 2;
+    region += QRectF(centre - QPointF(cap, cap), centre + QPointF(cap, cap)).toAlignedRect();
+    return region & rect();
 }
 
 AnalogClock::HandAngles AnalogClock::handAngles(QTime time)
@@ -95,9 +134,10 @@ const QPixmap& AnalogClock::face()
     return m_face;
 }
 
-void AnalogClock::paintEvent(QPaintEvent*)
+void AnalogClock::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
+    painter.setClipRegion(event->region());
     painter.drawPixmap(0, 0, face());
 
     const int side = qMin(width(), height());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPixmap>
+#include <QRegion>
 #include <QTime>
 #include <QWidget>
 
@@ -46,6 +47,8 @@ protected:
 
 private:
     const QPixmap& face();
+    // Where the hands are drawn at `time`, with a margin for their antialiased edges.
+    QRegion handsRegion(QTime time) const;
 
     QTime m_time{0, 0};
     QPixmap m_face;
