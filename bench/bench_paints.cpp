@@ -13,12 +13,12 @@
 //      running, the clock only, the refresh only, and both.
 //
 //   bench/with-server.sh build/bench/bench_paints [--orders=120] [--ticks=200] [--seconds=30]
-//                                                [--cpu-seconds=0]
+//                                                [--cpu-seconds=0] [--wall=WIDTHxHEIGHT]
 
 #include "AnalogClock.h"
 #include "BenchApp.h"
-#include "BoardTick.h"
 #include "BenchDatabase.h"
+#include "BoardTick.h"
 #include "TForm1.h"
 #include "TSlotButton.h"
 #include "TahomaFont.h"
@@ -135,8 +135,11 @@ int main(int argc, char** argv)
     db.createOrderDatabase(QStringLiteral("tolmara"));
     db.fillYard(orders);
 
-    TForm1 form(BenchDatabase::boardSettings());
-    form.resize(TForm1::DesignClientSize);
+    // --wall=WIDTHxHEIGHT: the wall-screen board at that size.
+    const QStringList wallSize = BenchApp::option(argc, argv, "wall", QString()).split(QLatin1Char('x'));
+    const bool wallMode = wallSize.size() == 2;
+    TForm1 form(BenchDatabase::boardSettings(), wallMode ? TForm1::Mode::Wall : TForm1::Mode::Design);
+    form.resize(wallMode ? QSize(wallSize.value(0).toInt(), wallSize.value(1).toInt()) : TForm1::DesignClientSize);
     form.show();
     // The yard's first refresh, and whatever it repaints, before anything is counted.
     tick(form);

@@ -4,6 +4,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QtMath>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -60,11 +61,12 @@ QRegion AnalogClock::handsRegion(QTime time) const
     QRegion region;
     // Each hand as a chain of small boxes along it, so that a slanting hand does not ask
     // for the whole square it spans.
-    constexpr int pieces = 8;
     for (const Hand& hand : hands) {
         const qreal rad = qDegreesToRadians(hand.angle);
         const QPointF along(std::sin(rad), -std::cos(rad));
-        const qreal margin = (hand.width / 2 + 2) * unit + 2;
+        const qreal margin = (hand.width / 2 + 1) * unit + 1;
+        const qreal length = (hand.tail + hand.length) * unit;
+        const int pieces = std::clamp(int(length / (4 * margin)), 1, 32);
         for (int i = 0; i < pieces; ++i) {
             const qreal from = -hand.tail + (hand.tail + hand.length) * i / pieces;
             const qreal to = -hand.tail + (hand.tail + hand.length) * (i + 1) / pieces;
@@ -137,8 +139,11 @@ const QPixmap& AnalogClock::face()
 void AnalogClock::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
-    painter.setClipRegion(event->region());
-    painter.drawPixmap(0, 0, face());
+    // Only the parts asked for are copied from the face; the hands are clipped to them too.
+    const QPixmap& background = face();
+    const qreal ratio = background.devicePixelRatio();
+    for (const QRect& part : event->region())
+        painter.drawPixmap(part, background, QRectF(QPointF(part.topLeft()) * ratio, QSizeF(part.size()) * ratio));
 
     const int side = qMin(width(), height());
     painter.setRenderHint(QPainter::Antialiasing);
