@@ -1,5 +1,6 @@
 #include "AnalogClock.h"
 
+#include <QScreen>
 #include <QTest>
 #include <cmath>
 
@@ -69,6 +70,7 @@ private slots:
     void repaintsOnlyWhenSecondChanges_data();
     void repaintsOnlyWhenSecondChanges();
     void facesDrawnOncePerSize();
+    void partialRepaintsLeaveNoTrace();
 };
 
 void TestAnalogClock::handAngles_data()
@@ -208,6 +210,28 @@ void TestAnalogClock::facesDrawnOncePerSize()
     QCOMPARE(clock.faceDrawCount(), 2);
     QVERIFY(showsInk(large, 180.0, 70, Ink::Second));
     QVERIFY(showsInk(large, 90.0, 35, Ink::Face));
+}
+
+void TestAnalogClock::partialRepaintsLeaveNoTrace()
+{
+    // A second at a time, only where the hands were and go is painted: what the window
+    // shows must still be the clock at the last time, with no trace of earlier hands.
+    AnalogClock clock;
+    clock.resize(400, 400);
+    clock.setTime(QTime(10, 8, 0));
+    clock.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&clock));
+    for (const QTime& time : {QTime(10, 8, 1), QTime(10, 8, 2), QTime(10, 9, 45), QTime(3, 40, 20)}) {
+        clock.setTime(time);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+    const QImage shown = clock.screen()->grabWindow(clock.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage fresh = clock.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(shown.size(), fresh.size());
+    QVERIFY(showsInk(shown, 120.0, 70, Ink::Second));
+    QVERIFY(showsInk(shown, 270.0, 70, Ink::Face)); // where the second hand was at 10:09:45
+    QCOMPARE(shown, fresh);
 }
 
 QTEST_MAIN(TestAnalogClock)
