@@ -335,11 +335,20 @@ void TestBalloonHint::rendersTailTowardsPoint_data()
     QTest::addColumn<Qt::Corner>("corner");
     QTest::addColumn<TailEdge>("edge");
     QTest::addColumn<TailCorner>("tailCorner");
+    QTest::addColumn<qreal>("scale");
 
-    QTest::newRow("above, right") << QPoint(100, 300) << Qt::BottomLeftCorner << TailEdge::Bottom << TailCorner::Left;
-    QTest::newRow("above, left") << QPoint(20, 300) << Qt::BottomRightCorner << TailEdge::Bottom << TailCorner::Right;
-    QTest::newRow("below, right") << QPoint(100, 10) << Qt::TopLeftCorner << TailEdge::Top << TailCorner::Left;
-    QTest::newRow("below, left") << QPoint(20, 10) << Qt::TopRightCorner << TailEdge::Top << TailCorner::Right;
+    // As designed, and twice the size as on a 4K wall screen: the same rules.
+    for (qreal scale : {1.0, 2.0}) {
+        const QByteArray at = scale == 1.0 ? QByteArray() : QByteArray(", twice the size");
+        QTest::newRow("above, right" + at)
+            << QPoint(100, 300) << Qt::BottomLeftCorner << TailEdge::Bottom << TailCorner::Left << scale;
+        QTest::newRow("above, left" + at)
+            << QPoint(20, 300) << Qt::BottomRightCorner << TailEdge::Bottom << TailCorner::Right << scale;
+        QTest::newRow("below, right" + at)
+            << QPoint(100, 10) << Qt::TopLeftCorner << TailEdge::Top << TailCorner::Left << scale;
+        QTest::newRow("below, left" + at)
+            << QPoint(20, 10) << Qt::TopRightCorner << TailEdge::Top << TailCorner::Right << scale;
+    }
 }
 
 void TestBalloonHint::rendersTailTowardsPoint()
@@ -348,7 +357,9 @@ void TestBalloonHint::rendersTailTowardsPoint()
     QFETCH(Qt::Corner, corner);
     QFETCH(TailEdge, edge);
     QFETCH(TailCorner, tailCorner);
+    QFETCH(qreal, scale);
 
+    m_balloon->setScale(scale);
     Yard yard;
     yard.show();
     const QRect screen = yard.window.screen()->availableGeometry();
@@ -359,6 +370,12 @@ void TestBalloonHint::rendersTailTowardsPoint()
     requestToolTipAt(yard.slot, point);
     QCOMPARE(m_balloon->placement().edge, edge);
     QCOMPARE(m_balloon->placement().corner, tailCorner);
+    QVERIFY(screen.contains(m_balloon->geometry()));
+    // The tip stands its inset from the balloon's near side, grown with it.
+    const int inset = qRound(BalloonHint::TipInset * scale);
+    QCOMPARE(tailCorner == TailCorner::Left ? point.x() - m_balloon->x() : m_balloon->geometry().right() - point.x(),
+             inset);
+    QVERIFY(QFontInfo(m_balloon->font()).pixelSize() >= qRound(11 * scale));
 
     const QImage shot = m_balloon->grab().toImage();
     const QPoint tip = m_balloon->mapFromGlobal(point) + QPoint(0, edge == TailEdge::Bottom ? -1 : 1);
@@ -367,14 +384,14 @@ void TestBalloonHint::rendersTailTowardsPoint()
     QCOMPARE(shot.pixelColor(mirrored).alpha(), 0);
 
     // The body: filled with the tool tip colour, framed in the shadow colour.
-    const int middle = edge == TailEdge::Bottom
-                           ? (shot.height() - BalloonHint::TailHeight) / 2
-                           : BalloonHint::TailHeight + (shot.height() - BalloonHint::TailHeight) / 2;
+    const int tail = qRound(BalloonHint::TailHeight * scale);
+    const int middle = edge == TailEdge::Bottom ? (shot.height() - tail) / 2 : tail + (shot.height() - tail) / 2;
     const QPalette palette = m_balloon->palette();
     QCOMPARE(shot.pixelColor(0, middle).rgb(), palette.color(QPalette::Shadow).rgb());
     QCOMPARE(shot.pixelColor(shot.width() - 1, middle).rgb(), palette.color(QPalette::Shadow).rgb());
     QCOMPARE(shot.pixelColor(2, middle).rgb(), palette.color(QPalette::ToolTipBase).rgb());
     m_balloon->hideBalloon();
+    m_balloon->setScale(1.0);
 }
 
 void TestBalloonHint::staysWhilePointerMovesOverWidget()
