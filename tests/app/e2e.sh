@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
+# shellcheck disable=SC2119  # start_x takes a screen size only where a scenario needs another
 # End-to-end checks of the real program under Xvfb, with real input from xdotool.
 #   e2e.sh SCENARIO PROGRAM
-# Each scenario starts its own private database server and X server and stops both.
+# Each scenario starts its own private database server and X server (start_x, of the size
+# it needs) and stops both, and every process it started, pass or fail.
 set -euo pipefail
 
 scenario=$1
@@ -14,15 +16,15 @@ board_pid=""
 xvfb_pid=""
 
 cleanup() {
-    [ -n "$board_pid" ] && kill "$board_pid" 2>/dev/null || true
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+    stop_process "$board_pid"
+    stop_x
     "$scripts/db-server.sh" stop "$db" >/dev/null 2>&1 || true
     rm -rf "$work"
 }
-trap cleanup EXIT
 
 # shellcheck source=tests/support/x-session.sh
 . "$here/../support/x-session.sh"
+trap cleanup EXIT
 
 start_db() {
     "$scripts/db-server.sh" start "$db" "e2e-$RANDOM-secret" >/dev/null
@@ -45,10 +47,10 @@ start_board() {
 
 title=$(basename "$program"); title=${title%%.*}; title="${title:0:1}$(echo "${title:1}" | tr '[:upper:]' '[:lower:]')"
 
-start_x
 case "$scenario" in
 startup-fails)
     # No server at all: one error box, no board, exit code 1 once the box is dismissed.
+    start_x
     mkdir -p "$db"
     printf '[client]\nport=1\n' > "$db/my.cnf"
     start_board
@@ -65,6 +67,7 @@ startup-fails)
     log "one error box, board never shown, exit code 1"
     ;;
 close)
+    start_x
     start_db
     start_board
     wait_for 20 has_window "Varvel Sistemas" || fail "the board did not appear"
@@ -78,6 +81,7 @@ close)
     log "closed, exit code 0"
     ;;
 outage)
+    start_x
     start_db
     start_board
     wait_for 20 has_window "Varvel Sistemas" || fail "the board did not appear"
@@ -106,6 +110,7 @@ outage)
     ;;
 startup-fails-unattended)
     # No one at the keyboard: the box goes by itself, and the program ends with exit code 1.
+    start_x
     mkdir -p "$db"
     printf '[client]\nport=1\n' > "$db/my.cnf"
     start_board
@@ -117,6 +122,7 @@ startup-fails-unattended)
     ;;
 close-while-stalled)
     # The server stops answering in the middle of a refresh; closing the board still ends it at once.
+    start_x
     start_db
     start_board
     wait_for 20 has_window "Varvel Sistemas" || fail "the board did not appear"
