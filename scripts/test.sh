@@ -26,8 +26,8 @@ left_behind() {
         Xvfb | mariadbd | mysqld | dbus-launch | dbus-daemon | Sartelo | emptywindow | tst_* | bench_*) ;;
         *) continue ;;
         esac
-        if tr '\0' '\n' <"$dir/environ" 2>/dev/null | grep -qxF "SARTELO_SUITE_ID=$SARTELO_SUITE_ID"; then
-            echo "$pid $name $(tr '\0' ' ' <"$dir/cmdline" 2>/dev/null | cut -c1-120)"
+        if tr '\0' '\n' 2>/dev/null <"$dir/environ" | grep -qxF "SARTELO_SUITE_ID=$SARTELO_SUITE_ID"; then
+            echo "$pid $name $(tr '\0' ' ' 2>/dev/null <"$dir/cmdline" | cut -c1-120)"
         fi
     done
 }
