@@ -16,12 +16,12 @@
 # - An X server resets when its last client leaves, and a client that is still connecting
 #   at that moment is dropped ("could not connect to display"): the first xdotool query
 #   ending as the program connects was enough. The servers here run with -noreset.
-# - With -displayfd, Xvfb takes the lowest display number that nobody listens on, and a
-#   server that is shutting down stops listening before it removes its socket file and its
-#   lock: a new server could take the same number and lose both to the old one's clean-up.
-#   The number is now chosen here: each server holds a lock on its number (an open file,
-#   inherited by the server alone) for as long as it lives, so no number is handed out
-#   again before its last server has finished exiting.
+# - With -displayfd, Xvfb takes the lowest display number that nobody listens on (and
+#   writes no lock file), and a server that is shutting down stops listening well before it
+#   has ended: a new server could take the same number and lose its socket file to the old
+#   one's clean-up. The number is now chosen here: each server holds a lock on its number
+#   (an open file that the server alone inherits) for as long as it lives, so no number is
+#   handed out again before its last server has finished exiting.
 
 # Nothing started under these displays autolaunches a session bus (dbus-launch), which
 # would outlive the check: no program of ours needs one.
