@@ -34,12 +34,11 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/sartelo-running.XXXXXX")
 db=$work/db
 pids=()
 xservers=()
+scenario=running-board
+# shellcheck source=tests/support/x-session.sh
+. "$root/tests/support/x-session.sh"
 cleanup() {
-    local pid
-    for pid in "${pids[@]}" "${xservers[@]}"; do
-        kill "$pid" 2>/dev/null || true
-        wait "$pid" 2>/dev/null || true
-    done
+    stop_process "${pids[@]}" "${xservers[@]}"
     "$root/scripts/db-server.sh" stop "$db" >/dev/null 2>&1 || true
     rm -rf "$work"
 }
@@ -47,13 +46,11 @@ trap cleanup EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
-# start_x NAME VARIABLE: an X server of its own; VARIABLE gets its display.
-start_x() {
-    Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/$1.display" >/dev/null 2>&1 &
-    xservers+=($!)
-    for _ in $(seq 1 100); do [ -s "$work/$1.display" ] && break; sleep 0.05; done
-    [ -s "$work/$1.display" ] || { echo "running-board: Xvfb did not start" >&2; exit 1; }
-    printf -v "$2" ':%s' "$(cat "$work/$1.display")"
+# x_screen VARIABLE: a 1920x1080 X server of its own; VARIABLE gets its display.
+x_screen() {
+    x_server_start 1920x1080 || fail "no X display could be had"
+    xservers+=("$x_server_pid")
+    printf -v "$1" '%s' "$x_display"
 }
 
 # The sample yard, topped up to 120 open orders; nothing changes it afterwards.
@@ -76,8 +73,8 @@ export MARIADB_HOME=$db
 
 board_display=""
 empty_display=""
-start_x board board_display
-start_x empty empty_display
+x_screen board_display
+x_screen empty_display
 
 median() { sort -n | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 

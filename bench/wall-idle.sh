@@ -20,11 +20,7 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/sartelo-wall-idle.XXXXXX")
 db=$work/db
 pids=()
 cleanup() {
-    local pid
-    for pid in "${pids[@]}"; do
-        kill "$pid" 2>/dev/null || true
-        wait "$pid" 2>/dev/null || true
-    done
+    stop_process "${pids[@]}"
     "$root/scripts/db-server.sh" stop "$db" >/dev/null 2>&1 || true
     rm -rf "$work"
 }
@@ -62,7 +58,7 @@ run() {
     shift 2
     start_x "$size"
     pids+=("$xvfb_pid")
-    DBUS_SESSION_BUS_ADDRESS=disabled: MARIADB_HOME="$db" "$board" "$@" >"$work/$name.log" 2>&1 &
+    MARIADB_HOME="$db" "$board" "$@" >"$work/$name.log" 2>&1 &
     pids+=($!)
     printf -v "pid_$name" '%s' "$!"
 }

@@ -9,9 +9,60 @@ build=${BUILD_DIR:-$root/build}
 "$root/scripts/install-deps.sh"
 BUILD_DIR="$build" "$root/scripts/build.sh"
 
+# Every process the suite starts carries this mark in its environment, so that the end
+# of the run tells the suite's own servers and boards from anyone else's on the machine.
+SARTELO_SUITE_ID="suite-$$-$(head -c 8 /dev/urandom | od -An -tx1 | tr -d ' \n')"
+export SARTELO_SUITE_ID
+# No test needs a session bus; none is autolaunched (dbus-launch) to outlive its test.
+export DBUS_SESSION_BUS_ADDRESS=disabled:
+
+# The suite's X servers, database servers, buses, boards and test programs still running.
+left_behind() {
+    local dir pid name
+    for dir in /proc/[0-9]*; do
+        pid=${dir#/proc/}
+        name=$(cat "$dir/comm" 2>/dev/null) || continue
+        case "$name" in
+        Xvfb | mariadbd | mysqld | dbus-launch | dbus-daemon | Sartelo | emptywindow | tst_* | bench_*) ;;
+        *) continue ;;
+        esac
+        if tr '\0' '\n' 2>/dev/null <"$dir/environ" | grep -qxF "SARTELO_SUITE_ID=$SARTELO_SUITE_ID"; then
+            echo "$pid $name $(tr '\0' ' ' 2>/dev/null <"$dir/cmdline" | cut -c1-120)"
+        fi
+    done
+}
+
+# Pass or fail, the run ends with nothing of its own still running: a check that left a
+# process behind fails the run, and what it left is named and stopped here.
+check_left_behind() {
+    local left pid rest
+    left=$(left_behind)
+    [ -z "$left" ] && return 0
+    # A process that was told to stop an instant ago may still be on its way out.
+    for _ in $(seq 1 50); do
+        sleep 0.1
+        left=$(left_behind)
+        [ -z "$left" ] && return 0
+    done
+    echo "test: FAIL: the suite left these processes running (now stopped):" >&2
+    while read -r pid rest; do
+        echo "test:   $pid $rest" >&2
+        kill -KILL "$pid" 2>/dev/null || true
+    done <<<"$left"
+    return 1
+}
+
 server=$(mktemp -d "${TMPDIR:-/tmp}/sartelo-test-db.XXXXXX")
-cleanup() { "$root/scripts/db-server.sh" stop "$server" || true; }
-trap cleanup EXIT INT TERM
+cleanup() {
+    local status=$?
+    trap - EXIT INT TERM
+    "$root/scripts/db-server.sh" stop "$server" || true
+    check_left_behind || { [ "$status" -ne 0 ] || status=1; }
+    exit "$status"
+}
+trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
 
 # A fresh random password for each run: the tests prove it never shows up anywhere.
 password="t$(head -c 12 /dev/urandom | od -An -tx1 | tr -d ' \n')"

@@ -9,17 +9,22 @@ wall=${2:-}
 screen=1370x560 point="1080 95"
 [ "$wall" = --wall ] && screen=1920x1080 point="1180 330"
 work=$(mktemp -d "${TMPDIR:-/tmp}/sartelo-shot.XXXXXX")
-Xvfb -displayfd 3 -noreset -screen 0 "${screen}x24" -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-xvfb=$!
+scenario=screenshot
 demo=""
+xvfb_pid=""
+# shellcheck source=tests/support/x-session.sh
+. "$root/tests/support/x-session.sh"
+# The demo first (its own clean-up stops the simulator and the server), then the X server.
 cleanup() {
-    [ -n "$demo" ] && kill -TERM "$demo" 2>/dev/null && wait "$demo" 2>/dev/null || true
-    kill "$xvfb" 2>/dev/null || true
+    if [ -n "$demo" ]; then
+        kill -TERM "$demo" 2>/dev/null || true
+        wait "$demo" 2>/dev/null || true
+    fi
+    stop_x
     rm -rf "$work"
 }
 trap cleanup EXIT
-for _ in $(seq 1 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-export DISPLAY=":$(cat "$work/display")"
+start_x "$screen"
 
 SIM_SEED=7 DBUS_SESSION_BUS_ADDRESS=disabled: "$root/scripts/run-demo.sh" ${wall:+"$wall"} >"$work/demo.log" 2>&1 &
 demo=$!

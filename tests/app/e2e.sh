@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
+# shellcheck disable=SC2119  # start_x takes a screen size only where a scenario needs another
 # End-to-end checks of the real program under Xvfb, with real input from xdotool.
 #   e2e.sh SCENARIO PROGRAM [X-SAVER-STATE]
-# Each scenario starts its own private database server and X server and stops both.
-# X-SAVER-STATE is the program that reads the screen saver's state (tests/support).
+# Each scenario starts its own private database server and X server (start_x, of the size
+# it needs) and stops both, and every process it started, pass or fail. X-SAVER-STATE is
+# the program that reads the screen saver's state (tests/support).
 set -euo pipefail
 
 scenario=$1
@@ -16,15 +18,15 @@ board_pid=""
 xvfb_pid=""
 
 cleanup() {
-    [ -n "$board_pid" ] && kill "$board_pid" 2>/dev/null || true
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+    stop_process "$board_pid"
+    stop_x
     "$scripts/db-server.sh" stop "$db" >/dev/null 2>&1 || true
     rm -rf "$work"
 }
-trap cleanup EXIT
 
 # shellcheck source=tests/support/x-session.sh
 . "$here/../support/x-session.sh"
+trap cleanup EXIT
 
 start_db() {
     "$scripts/db-server.sh" start "$db" "e2e-$RANDOM-secret" >/dev/null
@@ -56,12 +58,9 @@ saver() { "$saver_state"; }
 title=$(basename "$program"); title=${title%%.*}; title="${title:0:1}$(echo "${title:1}" | tr '[:upper:]' '[:lower:]')"
 
 case "$scenario" in
-wall*) start_x 1920x1080 ;;
-*) start_x ;;
-esac
-case "$scenario" in
 startup-fails)
     # No server at all: one error box, no board, exit code 1 once the box is dismissed.
+    start_x
     mkdir -p "$db"
     printf '[client]\nport=1\n' > "$db/my.cnf"
     start_board
@@ -78,6 +77,7 @@ startup-fails)
     log "one error box, board never shown, exit code 1"
     ;;
 close)
+    start_x
     start_db
     start_board
     wait_for 20 has_window "Varvel Sistemas" || fail "the board did not appear"
@@ -91,6 +91,7 @@ close)
     log "closed, exit code 0"
     ;;
 outage)
+    start_x
     start_db
     start_board
     wait_for 20 has_window "Varvel Sistemas" || fail "the board did not appear"
@@ -119,6 +120,7 @@ outage)
     ;;
 startup-fails-unattended)
     # No one at the keyboard: the box goes by itself, and the program ends with exit code 1.
+    start_x
     mkdir -p "$db"
     printf '[client]\nport=1\n' > "$db/my.cnf"
     start_board
@@ -130,6 +132,7 @@ startup-fails-unattended)
     ;;
 close-while-stalled)
     # The server stops answering in the middle of a refresh; closing the board still ends it at once.
+    start_x
     start_db
     start_board
     wait_for 20 has_window "Varvel Sistemas" || fail "the board did not appear"
@@ -147,6 +150,7 @@ close-while-stalled)
 wall)
     # A 1080p wall screen: the board fills it, its slots painted, a balloon on hover, and
     # the screen saver (3 s here) held off while it runs and back once it has ended.
+    start_x 1920x1080
     start_db
     xset s 3 0
     start_board --wall
@@ -188,6 +192,7 @@ wall)
     ;;
 wall-unknown-option)
     # A mistyped option: a message and the usage, exit code 2, and no board at all.
+    start_x
     start_board --wal
     wait_for 10 ended "$board_pid" || fail "the program did not end"
     rc=$(exit_code_of "$board_pid"); board_pid=""

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# shellcheck disable=SC2119  # start_x takes a screen size only where a check needs another
 # Checks of the Debian package as installed software.
 #
 #   check-deb.sh build DEB_DIR CPACK_CONFIG    build the package with CPack into DEB_DIR
@@ -24,21 +25,21 @@ board_pid=""
 loop_pid=""
 xvfb_pid=""
 
+# The restart loops and the boards they started, then the X server, then the database.
 cleanup() {
-    [ -n "$loop_pid" ] && kill "$loop_pid" 2>/dev/null || true
-    [ -n "$board_pid" ] && kill "$board_pid" 2>/dev/null || true
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+    stop_process "$loop_pid" "$board_pid"
+    stop_x
     db_server stop "$db" >/dev/null 2>&1 || true
     rm -rf "$work"
 }
-trap cleanup EXIT
 
 # shellcheck source=tests/support/x-session.sh
 . "$here/../support/x-session.sh"
+trap cleanup EXIT
 
 the_deb() {
     local debs=("$deb_dir"/*.deb)
-    [ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || fail "expected one .deb in $deb_dir"
+    { [ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ]; } || fail "expected one .deb in $deb_dir"
     echo "${debs[0]}"
 }
 
@@ -245,7 +246,7 @@ contents)
         if grep -q "Failed to initialize manager" <<<"$out"; then
             log "systemd-analyze cannot run here, the unit file was not verified: $out"
         else
-            [ "$verified" -eq 0 ] && [ -z "$out" ] || fail "systemd-analyze verify: $out"
+            { [ "$verified" -eq 0 ] && [ -z "$out" ]; } || fail "systemd-analyze verify: $out"
             log "systemd-analyze verify: clean"
         fi
         # The targets it names are systemd's own.

@@ -1,19 +1,150 @@
 # shellcheck shell=bash disable=SC2154,SC2034  # $scenario and $work come from the caller, $xvfb_pid goes to it
-# Helpers of the checks that run the real program under Xvfb (tests/app/e2e.sh and
-# tests/package/check-deb.sh). Sourced, with $scenario and $work set; start_x sets
-# $xvfb_pid, which the caller's clean-up stops.
+# Helpers of everything that runs the real program under Xvfb: the end-to-end checks
+# (tests/app/e2e.sh), the package checks (tests/package/check-deb.sh), the screenshot and
+# the running-board benchmark. Sourced, with $work set to a folder of the caller's own
+# (and $scenario, which names the check in its messages).
+#
+#   start_x [WIDTHxHEIGHT]   an X server of the check's own (1400x600 unless told), DISPLAY
+#                            exported once it answers, its process in $xvfb_pid; or the check
+#                            fails with "no X display could be had"
+#   stop_x                   stops that server and waits until it is gone
+#   x_server_start SIZE      the same server without the check's exit: sets $x_display and
+#                            $x_server_pid, or prints why not and returns 1
+#   stop_process PID...      stops processes and all their descendants, waits until gone
+#
+# Two things made a display come and go under the checks' feet:
+# - An X server resets when its last client leaves, and a client that is still connecting
+#   at that moment is dropped ("could not connect to display"): the first xdotool query
+#   ending as the program connects was enough. The servers here run with -noreset.
+# - With -displayfd, Xvfb takes the lowest display number that nobody listens on (and
+#   writes no lock file), and a server that is shutting down stops listening well before it
+#   has ended: a new server could take the same number and lose its socket file to the old
+#   one's clean-up. The number is now chosen here: each server holds a lock on its number
+#   (an open file that the server alone inherits) for as long as it lives, so no number is
+#   handed out again before its last server has finished exiting.
 
-fail() { echo "FAIL: $scenario: $*" >&2; exit 1; }
-log() { echo "[$scenario] $*"; }
+# Nothing started under these displays autolaunches a session bus (dbus-launch), which
+# would outlive the check: no program of ours needs one.
+export DBUS_SESSION_BUS_ADDRESS=disabled:
+
+fail() { echo "FAIL: ${scenario:-$(basename "$0")}: $*" >&2; exit 1; }
+log() { echo "[${scenario:-$(basename "$0")}] $*"; }
+
+# The X display numbers are the machine's, so their locks live in one folder for all.
+x_lock_dir=/tmp/.sartelo-x-displays
+# Far above the numbers that desktops and -displayfd servers start from.
+x_first_display=100
+x_last_display=899
+
+# Whether PID has ended (gone, or a zombie waiting for its parent).
+process_gone() {
+    local state
+    state=$(sed 's/^.*) //' "/proc/$1/stat" 2>/dev/null | cut -d' ' -f1) || return 0
+    [ -z "$state" ] || [ "$state" = Z ]
+}
+
+descendants() { # descendants PID: every process below PID, deepest last
+    local child
+    # shellcheck disable=SC2013  # the file is one line of numbers
+    for child in $(cat /proc/"$1"/task/*/children 2>/dev/null); do
+        echo "$child"
+        descendants "$child"
+    done
+}
+
+stop_process() { # stop_process PID...: SIGTERM to each and its descendants, SIGKILL after 10 s
+    local pid all=() deadline
+    for pid in "$@"; do
+        [ -n "$pid" ] || continue
+        all+=("$pid")
+        mapfile -t -O "${#all[@]}" all < <(descendants "$pid")
+    done
+    [ ${#all[@]} -gt 0 ] || return 0
+    kill -CONT "${all[@]}" 2>/dev/null || true
+    kill -TERM "${all[@]}" 2>/dev/null || true
+    deadline=$((SECONDS + 10))
+    for pid in "${all[@]}"; do
+        while ! process_gone "$pid"; do
+            if [ $SECONDS -ge $deadline ]; then
+                kill -KILL "${all[@]}" 2>/dev/null || true
+            fi
+            sleep 0.05
+        done
+        wait "$pid" 2>/dev/null || true # reaps our own children; others have their parents
+    done
+}
+
+display_in_use() { # display_in_use N: a server of anyone's has it, or is still letting it go
+    [ -e "/tmp/.X$1-lock" ] || [ -e "/tmp/.X11-unix/X$1" ] ||
+        grep -q " @/tmp/.X11-unix/X$1\$" /proc/net/unix 2>/dev/null
+}
+
+x_server_start() { # x_server_start WIDTHxHEIGHT
+    local size=$1 n lock announced tried=0 deadline
+    x_display=""
+    x_server_pid=""
+    [[ "$size" =~ ^[0-9]+x[0-9]+$ ]] || { echo "screen size \"$size\" is not WIDTHxHEIGHT" >&2; return 1; }
+    if [ ! -d "$x_lock_dir" ]; then
+        { mkdir -p "$x_lock_dir" && chmod 1777 "$x_lock_dir"; } || true
+    fi
+    for n in $(seq "$x_first_display" "$x_last_display"); do
+        if [ ! -e "$x_lock_dir/$n" ]; then
+            { : >>"$x_lock_dir/$n" && chmod 666 "$x_lock_dir/$n"; } 2>/dev/null || true
+        fi
+        exec {lock}<"$x_lock_dir/$n" || { echo "cannot open the lock $x_lock_dir/$n" >&2; return 1; }
+        if ! flock -n "$lock"; then
+            exec {lock}>&-
+            continue
+        fi
+        if display_in_use "$n"; then
+            exec {lock}>&-
+            continue
+        fi
+        tried=$((tried + 1))
+        announced="$work/xvfb-$n.display"
+        rm -f "$announced"
+        # The server inherits the lock and holds it until its very end; this shell lets go.
+        Xvfb ":$n" -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset \
+            3>"$announced" >"$work/xvfb-$n.log" 2>&1 &
+        x_server_pid=$!
+        exec {lock}>&-
+        deadline=$((SECONDS + 30))
+        until [ -s "$announced" ] || process_gone "$x_server_pid" || [ $SECONDS -ge $deadline ]; do
+            sleep 0.05
+        done
+        if [ -s "$announced" ] && [ "$(cat "$announced")" = "$n" ]; then
+            # It says it is ready; it is ready once a client gets an answer from it.
+            until DISPLAY=":$n" xdpyinfo >/dev/null 2>&1; do
+                if process_gone "$x_server_pid" || [ $SECONDS -ge $deadline ]; then
+                    break
+                fi
+                sleep 0.05
+            done
+            if DISPLAY=":$n" xdpyinfo >/dev/null 2>&1; then
+                x_display=":$n"
+                return 0
+            fi
+        fi
+        # Someone else's server took the number between the look and the start, or this one
+        # never answered: stop it, and try the next number a few times before giving up.
+        echo "Xvfb on :$n did not answer: $(tail -n 3 "$work/xvfb-$n.log" 2>/dev/null | tr '\n' ' ')" >&2
+        stop_process "$x_server_pid"
+        x_server_pid=""
+        [ "$tried" -lt 5 ] || break
+    done
+    echo "tried $tried display numbers" >&2
+    return 1
+}
 
 start_x() { # start_x [WIDTHxHEIGHT]
-    # -noreset: the server keeps its settings (such as a screen saver set with xset) when
-    # its last client leaves, instead of resetting between one check's clients.
-    Xvfb -displayfd 3 -noreset -screen 0 "${1:-1400x600}x24" -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-    xvfb_pid=$!
-    for _ in $(seq 1 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-    [ -s "$work/display" ] || fail "Xvfb did not start"
-    export DISPLAY=":$(cat "$work/display")"
+    x_server_start "${1:-1400x600}" || fail "no X display could be had"
+    xvfb_pid=$x_server_pid
+    export DISPLAY=$x_display
+}
+
+stop_x() {
+    stop_process "$xvfb_pid"
+    xvfb_pid=""
 }
 
 # Visible windows with this exact title.
