@@ -54,6 +54,7 @@ colour_at() {
     python3 "$here/../support/dominant-colour.py" "$work/screen.png" "$@"
 }
 saver() { "$saver_state"; }
+saver_on() { [ "$(saver)" = on ]; }
 
 title=$(basename "$program"); title=${title%%.*}; title="${title:0:1}$(echo "${title:1}" | tr '[:upper:]' '[:lower:]')"
 
@@ -187,7 +188,7 @@ wall)
     wait_for 10 ended "$board_pid" || fail "the program did not end after its window was closed"
     rc=$(exit_code_of "$board_pid"); board_pid=""
     [ "$rc" -eq 0 ] || fail "exit code $rc, expected 0"
-    wait_for 8 eval '[ "$(saver)" = on ]' || fail "the screen saver did not come back after the board ended"
+    wait_for 8 saver_on || fail "the screen saver did not come back after the board ended"
     log "the screen saver stayed off while the board ran, and came back after it; exit code 0"
     ;;
 wall-unknown-option)
