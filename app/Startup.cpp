@@ -29,6 +29,8 @@ int runBoard()
     } catch (const std::exception& error) {
         QMessageBox box(QMessageBox::Critical, applicationTitle(), startupErrorText(error), QMessageBox::Ok);
         box.setObjectName(QStringLiteral("StartupErrorBox"));
+        // The message comes from the server or the option files: shown as it is, never read as markup.
+        box.setTextFormat(Qt::PlainText);
         // A wall screen has no one at the keyboard: the box goes by itself after a while, so
         // that whatever restarts the board (a service manager, an autostart loop) can do so.
         QTimer::singleShot(StartupErrorBoxSeconds * 1000, &box, &QMessageBox::accept);
