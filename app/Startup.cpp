@@ -19,13 +19,13 @@ QString startupErrorText(const std::exception& error)
     return QStringLiteral("Error: ") + QString::fromLocal8Bit(error.what());
 }
 
-int runBoard()
+int runBoard(const ConnectionSettings& settings)
 {
     ensureTahoma();
     // A top-level window has its own taskbar button here; nothing to set up for it.
     std::unique_ptr<TForm1> Form1;
     try {
-        Form1 = std::make_unique<TForm1>();
+        Form1 = std::make_unique<TForm1>(settings);
     } catch (const std::exception& error) {
         QMessageBox box(QMessageBox::Critical, applicationTitle(), startupErrorText(error), QMessageBox::Ok);
         box.setObjectName(QStringLiteral("StartupErrorBox"));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ConnectionSettings.h"
+
 #include <QString>
 #include <exception>
 
@@ -13,4 +15,5 @@ QString startupErrorText(const std::exception& error);
 // Runs the board: creates the window (which connects to the database), shows it
 // maximized and runs the event loop until it is closed. Returns the exit code: 0 after
 // the window was closed, 1 after the error box when the window could not be created.
-int runBoard();
+// `settings` are the defaults the option files override; tests point them elsewhere.
+int runBoard(const ConnectionSettings& settings = {});
