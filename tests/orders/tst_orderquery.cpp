@@ -5,6 +5,7 @@
 #include "TestDatabase.h"
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 #include <memory>
@@ -98,6 +99,8 @@ private slots:
     void asyncOpenReportsErrors();
     void asyncDroppedConnectionIsReopened();
     void asyncOpenConnectsAClosedConnection();
+    void strictServerSqlMode_data();
+    void strictServerSqlMode();
 
 private:
     std::unique_ptr<TestDatabase> m_db;
@@ -599,6 +602,68 @@ void TestOrderQuery::asyncOpenConnectsAClosedConnection()
     QVERIFY(!openAsync(query));
     QVERIFY(connection.isOpen());
     QCOMPARE(query.asInteger(QStringLiteral("numped")), 63);
+}
+
+void TestOrderQuery::strictServerSqlMode_data()
+{
+    QTest::addColumn<QString>("serverMode");
+    QTest::addColumn<QString>("sessionMode"); // what the board's session runs with
+
+    QTest::addRow("full group by and strict") << "ONLY_FULL_GROUP_BY,STRICT_ALL_TABLES"
+                                              << "STRICT_ALL_TABLES";
+    QTest::addRow("full group by between others") << "IGNORE_SPACE,ONLY_FULL_GROUP_BY,STRICT_ALL_TABLES"
+                                                  << "IGNORE_SPACE,STRICT_ALL_TABLES";
+    QTest::addRow("full group by alone") << "ONLY_FULL_GROUP_BY"
+                                         << "";
+    QTest::addRow("MySQL 5.7's default")
+        << "ONLY_FULL_GROUP_BY,STRICT_TRANS_TABLES,NO_ZERO_IN_DATE,NO_ZERO_DATE,ERROR_FOR_DIVISION_BY_ZERO,"
+           "NO_ENGINE_SUBSTITUTION"
+        << "STRICT_TRANS_TABLES,NO_ZERO_IN_DATE,NO_ZERO_DATE,ERROR_FOR_DIVISION_BY_ZERO,NO_ENGINE_SUBSTITUTION";
+}
+
+void TestOrderQuery::strictServerSqlMode()
+{
+    // The server's own mode, as an administrator might set it; put back whatever happens.
+    QFETCH(QString, serverMode);
+    QFETCH(QString, sessionMode);
+    m_db->execAll({insert({71, 1}), insert({72, 2})});
+    const QString before = m_db->scalar(QStringLiteral("SELECT @@GLOBAL.sql_mode"));
+    m_db->exec(QStringLiteral("SET GLOBAL sql_mode = '%1'").arg(serverMode));
+    auto restore = qScopeGuard([&] {
+        m_db->exec(QStringLiteral("SET GLOBAL sql_mode = '%1'").arg(before));
+        m_db->exec(QStringLiteral("SET SESSION sql_mode = @@GLOBAL.sql_mode"));
+    });
+
+    // A session in the server's mode cannot run the board's statement at all.
+    m_db->exec(QStringLiteral("SET SESSION sql_mode = @@GLOBAL.sql_mode"));
+    QString plainError;
+    try {
+        m_db->scalar(orderStatementLines().join(QStringLiteral("\r\n")));
+    } catch (const std::runtime_error& error) {
+        plainError = QString::fromUtf8(error.what());
+    }
+    QVERIFY2(plainError.contains(QStringLiteral("GROUP BY")), qPrintable(plainError));
+
+    // The board's own session runs it, the blocking way and from the event loop.
+    OrderConnection connection(TestDatabase::boardSettings());
+    connection.open();
+    OrderQuery query(connection);
+    query.replaceText(orderStatementLines());
+    query.open();
+    QCOMPARE(query.recordCount(), 2);
+    QVERIFY(!openAsync(query));
+    QCOMPARE(query.recordCount(), 2);
+    QCOMPARE(query.asInteger(QStringLiteral("numped")), 71);
+
+    // Its session keeps every other mode of the server's.
+    QCOMPARE(mysql_query(connection.handle(), "SELECT @@SESSION.sql_mode"), 0);
+    MysqlResult result{mysql_store_result(connection.handle())};
+    QVERIFY(result);
+    MYSQL_ROW row = mysql_fetch_row(result.get());
+    QVERIFY(row && row[0]);
+    QCOMPARE(QString::fromUtf8(row[0]), sessionMode);
+    // And the server's own mode is as it was set.
+    QCOMPARE(m_db->scalar(QStringLiteral("SELECT @@GLOBAL.sql_mode")), serverMode);
 }
 
 QTEST_GUILESS_MAIN(TestOrderQuery)
