@@ -144,6 +144,27 @@ QStringList BalloonHint::splitLines(const QString& text)
     return lines;
 }
 
+QStringList BalloonHint::shownLines(const QStringList& lines)
+{
+    const QString ellipsis(QChar(0x2026));
+    QStringList shown;
+    for (const QString& line : lines) {
+        if (shown.size() == MaxLines - 1 && lines.size() > MaxLines) {
+            shown << ellipsis;
+            break;
+        }
+        if (line.size() <= MaxLineLength) {
+            shown << line;
+            continue;
+        }
+        qsizetype keep = MaxLineLength - 1;
+        if (line.at(keep - 1).isHighSurrogate())
+            --keep;
+        shown << line.left(keep) + ellipsis;
+    }
+    return shown;
+}
+
 bool BalloonHint::eventFilter(QObject* watched, QEvent* event)
 {
     switch (event->type()) {
@@ -218,7 +239,7 @@ void BalloonHint::layOutText()
     qreal y = 0;
     qreal width = 0;
     int count = 0;
-    for (const QString& line : std::as_const(m_lines)) {
+    for (const QString& line : shownLines(m_lines)) {
         auto layout = std::make_unique<QTextLayout>(line, font(), this);
         layout->setTextOption(option);
         layout->beginLayout();
