@@ -311,6 +311,8 @@ void BalloonHint::updateMask()
 {
     // Without a compositing window manager (a bare X server on a wall-screen PC) the
     // translucent corners would show black: the mask cuts the window to the balloon's shape.
+    // Qt makes no region of a polygon over 100,000 px tall (an empty mask, and its edge table
+    // leaked): the bounded layout keeps the balloon far below that.
     QPainterPathStroker stroker;
     stroker.setWidth(2);
     const QPainterPath outline = outlinePath();

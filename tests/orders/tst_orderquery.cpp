@@ -8,7 +8,78 @@
 #include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
+#include <atomic>
+#include <cstdlib>
 #include <memory>
+#include <new>
+
+namespace {
+
+// While set, every allocation through operator new larger than this fails, as it would on a
+// machine out of memory; the client library's own buffers (malloc) are untouched.
+std::atomic<std::size_t> failAllocationsAbove{0};
+
+} // namespace
+
+void* operator new(std::size_t size)
+{
+    const std::size_t limit = failAllocationsAbove.load();
+    if (limit != 0 && size > limit)
+        throw std::bad_alloc();
+    if (void* memory = std::malloc(size ? size : 1))
+        return memory;
+    throw std::bad_alloc();
+}
+
+// Every other form goes through the one above and ends in free(), so that each pair matches.
+void* operator new[](std::size_t size)
+{
+    return ::operator new(size);
+}
+
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    try {
+        return ::operator new(size);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept
+{
+    return ::operator new(size, tag);
+}
+
+void operator delete(void* memory) noexcept
+{
+    std::free(memory);
+}
+
+void operator delete[](void* memory) noexcept
+{
+    std::free(memory);
+}
+
+void operator delete(void* memory, std::size_t) noexcept
+{
+    std::free(memory);
+}
+
+void operator delete[](void* memory, std::size_t) noexcept
+{
+    std::free(memory);
+}
+
+void operator delete(void* memory, const std::nothrow_t&) noexcept
+{
+    std::free(memory);
+}
+
+void operator delete[](void* memory, const std::nothrow_t&) noexcept
+{
+    std::free(memory);
+}
 
 namespace {
 
@@ -99,6 +170,7 @@ private slots:
     void asyncOpenReportsErrors();
     void asyncDroppedConnectionIsReopened();
     void asyncOpenConnectsAClosedConnection();
+    void asyncOpenOutOfMemoryEndsWithAnError();
     void strictServerSqlMode_data();
     void strictServerSqlMode();
 
@@ -602,6 +674,31 @@ void TestOrderQuery::asyncOpenConnectsAClosedConnection()
     QVERIFY(!openAsync(query));
     QVERIFY(connection.isOpen());
     QCOMPARE(query.asInteger(QStringLiteral("numped")), 63);
+}
+
+void TestOrderQuery::asyncOpenOutOfMemoryEndsWithAnError()
+{
+    // 2,000 rows: their index alone needs some 600 KB, which the "machine" has not got.
+    m_db->exec(QStringLiteral("INSERT INTO pedido (numped, sequencia, codcli, codmoeda, status, tipoos, tipopedido, "
+                              "placa, vlliquido) SELECT 9000 + seq, seq, 1, 1, 'A', 'S', 'I', 'OOM', 1 "
+                              "FROM seq_1_to_2000"));
+    OrderQuery query(*m_connection);
+    query.replaceText(orderStatementLines());
+    failAllocationsAbove = 256 * 1024;
+    const std::exception_ptr error = openAsync(query);
+    failAllocationsAbove = 0;
+    QVERIFY(error);
+    try {
+        std::rethrow_exception(error);
+    } catch (const DatabaseError& e) {
+        QCOMPARE(e.message(), QStringLiteral("Out of memory while reading the orders."));
+    }
+    QVERIFY(!query.isOpen());
+    // The whole answer had been read: the same connection serves the next open.
+    const unsigned long before = mysql_thread_id(m_connection->handle());
+    QVERIFY(!openAsync(query));
+    QCOMPARE(query.recordCount(), 2000);
+    QCOMPARE(mysql_thread_id(m_connection->handle()), before);
 }
 
 void TestOrderQuery::strictServerSqlMode_data()

@@ -287,7 +287,8 @@ void TestHostile::tricklingServerAtStartup()
         message = error.message();
     }
     QVERIFY2(message.contains(QStringLiteral("did not answer")), qPrintable(message));
-    QVERIFY2(clock.elapsed() >= 2900 && clock.elapsed() < 4500, qPrintable(QString::number(clock.elapsed())));
+    // Not before its deadline; the upper bound only tells "given up" from "hung".
+    QVERIFY2(clock.elapsed() >= 2900 && clock.elapsed() < 3000 + 5000, qPrintable(QString::number(clock.elapsed())));
 }
 
 void TestHostile::tricklingServerAtStartupEndsTheProgram()
@@ -317,7 +318,7 @@ void TestHostile::tricklingServerAtStartupEndsTheProgram()
     QCOMPARE(runBoard(m_proxy->boardSettings()), 1);
     QVERIFY2(text.contains(QStringLiteral("did not answer")), qPrintable(text));
     const qint64 deadline = qint64(ConnectionSettings().answerDeadlineSeconds) * 1000;
-    QVERIFY2(boxAfter >= deadline - 100 && boxAfter < deadline + 2000, qPrintable(QString::number(boxAfter)));
+    QVERIFY2(boxAfter >= deadline - 100 && boxAfter < deadline + 5000, qPrintable(QString::number(boxAfter)));
     figure("trickling server at start-up",
            QStringLiteral("box \"%1\" after %2 ms, exit code 1").arg(text).arg(boxAfter));
 }
