@@ -192,8 +192,12 @@ void TestHostile::startupErrorBoxIsPlainText()
         }
     });
     look.start();
-    // Should the board start after all, it is closed again, and the exit code tells.
-    QTimer::singleShot(30000, qApp, &QApplication::closeAllWindows);
+    // Should the board start after all, it is closed again, and the exit code tells. The timer
+    // goes with the test, so that it never closes another test's windows.
+    QTimer guard;
+    guard.setSingleShot(true);
+    connect(&guard, &QTimer::timeout, qApp, &QApplication::closeAllWindows);
+    guard.start(30000);
     QCOMPARE(runBoard(m_proxy->boardSettings()), 1);
     QVERIFY(seen);
 }
@@ -313,8 +317,12 @@ void TestHostile::tricklingServerAtStartupEndsTheProgram()
         }
     });
     look.start();
-    // Should the board start after all, it is closed again, and the exit code tells.
-    QTimer::singleShot(30000, qApp, &QApplication::closeAllWindows);
+    // Should the board start after all, it is closed again, and the exit code tells. The timer
+    // goes with the test, so that it never closes another test's windows.
+    QTimer guard;
+    guard.setSingleShot(true);
+    connect(&guard, &QTimer::timeout, qApp, &QApplication::closeAllWindows);
+    guard.start(30000);
     QCOMPARE(runBoard(m_proxy->boardSettings()), 1);
     QVERIFY2(text.contains(QStringLiteral("did not answer")), qPrintable(text));
     const qint64 deadline = qint64(ConnectionSettings().answerDeadlineSeconds) * 1000;
