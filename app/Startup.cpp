@@ -20,16 +20,18 @@ QString startupErrorText(const std::exception& error)
     return QStringLiteral("Error: ") + QString::fromLocal8Bit(error.what());
 }
 
-int runBoard(TForm1::Mode mode)
+int runBoard(TForm1::Mode mode, const ConnectionSettings& settings)
 {
     ensureTahoma();
     // A top-level window has its own taskbar button here; nothing to set up for it.
     std::unique_ptr<TForm1> Form1;
     try {
-        Form1 = std::make_unique<TForm1>(ConnectionSettings{}, mode);
+        Form1 = std::make_unique<TForm1>(settings, mode);
     } catch (const std::exception& error) {
         QMessageBox box(QMessageBox::Critical, applicationTitle(), startupErrorText(error), QMessageBox::Ok);
         box.setObjectName(QStringLiteral("StartupErrorBox"));
+        // The message comes from the server or the option files: shown as it is, never read as markup.
+        box.setTextFormat(Qt::PlainText);
         // A wall screen has no one at the keyboard: the box goes by itself after a while, so
         // that whatever restarts the board (a service manager, an autostart loop) can do so.
         QTimer::singleShot(StartupErrorBoxSeconds * 1000, &box, &QMessageBox::accept);

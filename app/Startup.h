@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ConnectionSettings.h"
 #include "TForm1.h"
 
 #include <QString>
@@ -15,5 +16,6 @@ QString startupErrorText(const std::exception& error);
 // Runs the board: creates the window (which connects to the database), shows it
 // maximized (full screen, with the screen kept awake, in wall mode) and runs the event
 // loop until it is closed. Returns the exit code: 0 after the window was closed, 1 after
-// the error box when the window could not be created.
-int runBoard(TForm1::Mode mode = TForm1::Mode::Design);
+// the error box when the window could not be created. `settings` are the defaults the
+// option files override; tests point them elsewhere.
+int runBoard(TForm1::Mode mode = TForm1::Mode::Design, const ConnectionSettings& settings = {});

@@ -15,6 +15,10 @@ struct ConnectionSettings
     // A server that stops answering fails the refresh instead of hanging it.
     unsigned int readTimeoutSeconds = 10;
     unsigned int writeTimeoutSeconds = 10;
+    // The read time-out starts again with every byte, so a server that trickles its answer
+    // would never time out: a whole refresh, and the connect at start-up, that has not
+    // ended after this long is given up. 0 waits for ever.
+    unsigned int answerDeadlineSeconds = 10;
     QString characterSet = QStringLiteral("utf8mb4");
     QString optionGroup = QStringLiteral("sartelo");
     // Empty: the standard option files. Otherwise only this file is read.

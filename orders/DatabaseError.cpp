@@ -19,15 +19,22 @@ bool DatabaseError::connectionLost() const
 {
     if (m_kind == Kind::Connection)
         return true;
-    switch (m_code) {
-    case CR_SERVER_GONE_ERROR:
-    case CR_SERVER_LOST:
-    case CR_CONNECTION_ERROR:
-    case CR_CONN_HOST_ERROR:
-    case CR_SERVER_LOST_EXTENDED:
-    case CR_COMMANDS_OUT_OF_SYNC:
-        return true;
-    default:
-        return false;
-    }
+    // The server's own errors (below 2000) leave the connection in step. The client library's
+    // errors mean a lost connection, a malformed packet or a protocol out of step: after any
+    // of them the next command on the same connection may read the rest of the old answer.
+    return (m_code >= CR_MIN_ERROR && m_code <= CR_MAX_ERROR) || (m_code >= CER_MIN_ERROR && m_code <= CER_MAX_ERROR);
+}
+
+DatabaseError DatabaseError::noAnswer(unsigned int seconds)
+{
+    return DatabaseError(Kind::Connection, QStringLiteral("The server did not answer within %1 seconds.").arg(seconds));
+}
+
+QString DatabaseError::describe(const QString& message, unsigned int code)
+{
+    if (!message.trimmed().isEmpty())
+        return message;
+    if (code == 0)
+        return QStringLiteral("The database reported an error without a message or an error number.");
+    return QStringLiteral("The database reported error %1 without a message.").arg(code);
 }

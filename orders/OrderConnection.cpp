@@ -4,14 +4,66 @@
 #include "NonBlockingCall.h"
 
 #include <QByteArray>
+#include <QDeadlineTimer>
+#include <algorithm>
+#include <cerrno>
+#include <limits>
+#ifdef _WIN32
+#include <winsock2.h>
+#define poll WSAPoll
+#else
+#include <poll.h>
+#endif
 
 namespace {
+
+constexpr const char* sessionSetUp = "SET SESSION sql_mode = TRIM(BOTH ',' FROM "
+                                     "REPLACE(CONCAT(',', @@SESSION.sql_mode, ','), ',ONLY_FULL_GROUP_BY,', ','))";
 
 void setOption(MYSQL* mysql, mysql_option option, const void* value)
 {
     if (mysql_optionsv(mysql, option, value) != 0)
         throw DatabaseError(DatabaseError::Kind::Connection,
                             QStringLiteral("The client library refused a connection option (%1)").arg(int(option)));
+}
+
+// Waits, blocking, for what a non-blocking call asks for; returns the events for its *_cont,
+// or 0 when the deadline passed first.
+int waitFor(MYSQL* mysql, int status, const QDeadlineTimer& deadline)
+{
+    pollfd socket{};
+    socket.fd = mysql_get_socket(mysql);
+    socket.events = short((status & MYSQL_WAIT_READ ? POLLIN : 0) | (status & MYSQL_WAIT_WRITE ? POLLOUT : 0) |
+                          (status & MYSQL_WAIT_EXCEPT ? POLLPRI : 0));
+    for (;;) {
+        const qint64 left = deadline.remainingTime(); // -1: for ever
+        qint64 wait = left;
+        bool libraryTimeout = false;
+        if (status & MYSQL_WAIT_TIMEOUT) {
+            const qint64 library = mysql_get_timeout_value_ms(mysql);
+            if (left < 0 || library <= left) {
+                wait = library;
+                libraryTimeout = true;
+            }
+        }
+        socket.revents = 0;
+        const int polled = poll(&socket, 1, int(std::min<qint64>(wait, std::numeric_limits<int>::max())));
+        if (polled < 0) {
+            if (errno == EINTR)
+                continue;
+            return MYSQL_WAIT_EXCEPT; // the library finds out what is wrong with the socket
+        }
+        if (polled == 0)
+            return libraryTimeout ? MYSQL_WAIT_TIMEOUT : 0;
+        int ready = 0;
+        if (socket.revents & (POLLIN | POLLHUP | POLLERR))
+            ready |= MYSQL_WAIT_READ;
+        if (socket.revents & POLLOUT)
+            ready |= MYSQL_WAIT_WRITE;
+        if (socket.revents & POLLPRI)
+            ready |= MYSQL_WAIT_EXCEPT;
+        return ready != 0 ? ready : MYSQL_WAIT_EXCEPT;
+    }
 }
 
 } // namespace
@@ -52,6 +104,10 @@ MysqlHandle OrderConnection::newHandle() const
     setOption(mysql.get(), MYSQL_READ_DEFAULT_GROUP, group.constData());
     if (!file.isEmpty())
         setOption(mysql.get(), MYSQL_READ_DEFAULT_FILE, file.constData());
+    // The board's statement groups by the order number alone, which a server with
+    // ONLY_FULL_GROUP_BY in its sql_mode (MySQL's default) rejects. The session drops that
+    // one mode and keeps the rest; no privilege is needed and nothing changes on the server.
+    setOption(mysql.get(), MYSQL_INIT_COMMAND, sessionSetUp);
     // The refresh talks to the server without blocking; the blocking calls work as well.
     setOption(mysql.get(), MYSQL_OPT_NONBLOCK, nullptr);
     return mysql;
@@ -61,7 +117,20 @@ void OrderConnection::open()
 {
     close();
     MysqlHandle mysql = newHandle();
-    if (!mysql_real_connect(mysql.get(), nullptr, nullptr, nullptr, nullptr, 0, nullptr, 0)) {
+    // The library's own time-outs start again with every byte: the connect as a whole has
+    // the deadline, so it is driven here step by step.
+    const unsigned int seconds = m_settings.answerDeadlineSeconds;
+    const QDeadlineTimer deadline =
+        seconds == 0 ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(qint64(seconds) * 1000);
+    MYSQL* connected = nullptr;
+    int status = mysql_real_connect_start(&connected, mysql.get(), nullptr, nullptr, nullptr, nullptr, 0, nullptr, 0);
+    while (status != 0) {
+        const int ready = waitFor(mysql.get(), status, deadline);
+        if (ready == 0)
+            throw DatabaseError::noAnswer(seconds); // the handle goes, and the connect with it
+        status = mysql_real_connect_cont(&connected, mysql.get(), ready);
+    }
+    if (!connected) {
         throw DatabaseError(DatabaseError::Kind::Connection, QString::fromUtf8(mysql_error(mysql.get())),
                             mysql_errno(mysql.get()));
     }

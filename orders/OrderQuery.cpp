@@ -4,6 +4,7 @@
 #include "MysqlHandles.h"
 #include "OrderConnection.h"
 
+#include <new>
 #include <utility>
 
 namespace {
@@ -76,7 +77,10 @@ OrderRow OrderResult::row(std::size_t row) const
 
 OrderQuery::OrderQuery(OrderConnection& connection)
     : m_connection(connection)
-{}
+{
+    m_deadline.setSingleShot(true);
+    QObject::connect(&m_deadline, &QTimer::timeout, &m_deadline, [this] { abandonAsync(); });
+}
 
 void OrderQuery::close()
 {
@@ -124,6 +128,8 @@ void OrderQuery::openAsync(std::function<void(std::exception_ptr)> done)
     close();
     m_call.cancel();
     m_done = std::move(done);
+    if (const unsigned int seconds = m_connection.settings().answerDeadlineSeconds)
+        m_deadline.start(int(seconds) * 1000);
     m_reused = m_connection.isOpen();
     if (m_reused)
         sendAsync();
@@ -179,6 +185,12 @@ void OrderQuery::storeAsync()
             } catch (const DatabaseError& error) {
                 failAsync(error);
                 return;
+            } catch (const std::bad_alloc&) {
+                // From the event loop nothing may escape: the tick ends with its box instead.
+                // The whole answer was read, so the connection stays in step.
+                failAsync(DatabaseError(DatabaseError::Kind::Statement,
+                                        QStringLiteral("Out of memory while reading the orders.")));
+                return;
             }
             finishAsync(nullptr);
         });
@@ -199,8 +211,19 @@ void OrderQuery::failAsync(const DatabaseError& error)
     finishAsync(std::make_exception_ptr(error));
 }
 
+void OrderQuery::abandonAsync()
+{
+    // Whatever the library was waiting for, the connection is out of step: it goes.
+    m_call.cancel();
+    if (m_result)
+        mysql_free_result(std::exchange(m_result, nullptr));
+    m_connection.close();
+    finishAsync(std::make_exception_ptr(DatabaseError::noAnswer(m_connection.settings().answerDeadlineSeconds)));
+}
+
 void OrderQuery::finishAsync(std::exception_ptr error)
 {
+    m_deadline.stop();
     if (!error) {
         m_cursor = 0;
         m_open = true;

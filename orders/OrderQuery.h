@@ -1,8 +1,8 @@
 #pragma once
 
+#include "MysqlHandles.h"
 #include "NonBlockingCall.h"
 #include "OrderCursor.h"
-#include "MysqlHandles.h"
 #include "OrderFields.h"
 
 #include <QStringList>
@@ -68,6 +68,8 @@ public:
     bool isOpen() const { return m_open; }
     // The same as open() without blocking the thread: `done` runs from the event loop
     // once the result is in (with no error) or the open failed (with its DatabaseError).
+    // An open that has not ended within the settings' answer deadline, connect and retry
+    // included, is abandoned with its connection and fails with DatabaseError::noAnswer.
     void openAsync(std::function<void(std::exception_ptr)> done);
     // True while an openAsync() has not finished.
     bool isBusy() const { return static_cast<bool>(m_done); }
@@ -95,6 +97,7 @@ private:
     void storeAsync();
     void failAsync(const DatabaseError& error);
     void finishAsync(std::exception_ptr error);
+    void abandonAsync();
     FieldValue value(const QString& column) const;
 
     OrderConnection& m_connection;
@@ -105,6 +108,7 @@ private:
 
     // The state of an openAsync() under way.
     NonBlockingCall m_call;
+    QTimer m_deadline;
     std::function<void(std::exception_ptr)> m_done;
     QByteArray m_statement;
     int m_queryError = 0;

@@ -63,11 +63,13 @@ void BoardModel::numberSlots(OrderCursor& qryOS)
         if (k <= rowCount) {
             slot.Tag = qryOS.asInteger(QStringLiteral("numped"));
             slot.OrderNumber = qryOS.asLargeInt(QStringLiteral("numped"));
+            slot.Occupied = true;
         } else {
             // No order for this slot: it gives up its old number, so that an order it
             // showed before can never stand on two slots or be counted twice.
             slot.Tag = 0;
             slot.OrderNumber = 0;
+            slot.Occupied = false;
         }
         qryOS.next();
         ++k;
@@ -86,23 +88,24 @@ void BoardModel::paintSlots(OrderCursor& qryOS)
     while (!qryOS.eof()) {
         const qint32 number = qryOS.asInteger(QStringLiteral("numped"));
         const qint64 fullNumber = qryOS.asLargeInt(QStringLiteral("numped"));
-        // A free slot holds 0, and is never painted, not even by a row whose number reads as 0.
-        if (number != 0) {
+        // A row of any number, 0 included, paints only the slots the numbering pass gave it;
+        // a free slot also holds 0, and is never painted.
+        {
             // The row's texts are built when it finds its slot: rows past the 120th find none.
             QString placa;
             QString status;
             QString hint;
             bool built = false;
             for (SlotState& slot : m_slots) {
-                if (slot.Tag != number || slot.OrderNumber != fullNumber)
+                if (!slot.Occupied || slot.Tag != number || slot.OrderNumber != fullNumber)
                     continue;
                 if (!built) {
                     placa = qryOS.asString(QStringLiteral("placa"));
                     status = qryOS.asString(QStringLiteral("status"));
                     hint = QStringLiteral("Nº OS: ") + qryOS.asString(QStringLiteral("numped")) + cr +
                            qryOS.asString(QStringLiteral("cliente")) + cr + qryOS.asString(QStringLiteral("marca")) +
-                           cr + qryOS.asString(QStringLiteral("modelo")) + cr +
-                           QStringLiteral("VALOR ATÉ O MOMENTO") + cr + QStringLiteral("R$ ") +
+                           cr + qryOS.asString(QStringLiteral("modelo")) + cr + QStringLiteral("VALOR ATÉ O MOMENTO") +
+                           cr + QStringLiteral("R$ ") +
                            NumberPatterns::amount(qryOS.asFloat(QStringLiteral("vlliquido")), m_locale);
                     built = true;
                 }

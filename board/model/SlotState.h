@@ -22,6 +22,9 @@ struct SlotState
     // The full order number behind `Tag`, so that two orders whose numbers share
     // their low 32 bits never paint each other's slot.
     qint64 OrderNumber = 0;
+    // Whether a row of the last refresh stands on the slot. Any number, 0 included, is an
+    // order's, so the number alone never tells a free slot.
+    bool Occupied = false;
 
     bool operator==(const SlotState&) const = default;
 };

@@ -163,6 +163,27 @@ QStringList BalloonHint::splitLines(const QString& text)
     return lines;
 }
 
+QStringList BalloonHint::shownLines(const QStringList& lines)
+{
+    const QString ellipsis(QChar(0x2026));
+    QStringList shown;
+    for (const QString& line : lines) {
+        if (shown.size() == MaxLines - 1 && lines.size() > MaxLines) {
+            shown << ellipsis;
+            break;
+        }
+        if (line.size() <= MaxLineLength) {
+            shown << line;
+            continue;
+        }
+        qsizetype keep = MaxLineLength - 1;
+        if (line.at(keep - 1).isHighSurrogate())
+            --keep;
+        shown << line.left(keep) + ellipsis;
+    }
+    return shown;
+}
+
 bool BalloonHint::eventFilter(QObject* watched, QEvent* event)
 {
     switch (event->type()) {
@@ -237,7 +258,7 @@ void BalloonHint::layOutText()
     qreal y = 0;
     qreal width = 0;
     int count = 0;
-    for (const QString& line : std::as_const(m_lines)) {
+    for (const QString& line : shownLines(m_lines)) {
         auto layout = std::make_unique<QTextLayout>(line, font(), this);
         layout->setTextOption(option);
         layout->beginLayout();
@@ -311,6 +332,8 @@ void BalloonHint::updateMask()
 {
     // Without a compositing window manager (a bare X server on a wall-screen PC) the
     // translucent corners would show black: the mask cuts the window to the balloon's shape.
+    // Qt makes no region of a polygon over 100,000 px tall (an empty mask, and its edge table
+    // leaked): the bounded layout keeps the balloon far below that.
     QPainterPathStroker stroker;
     stroker.setWidth(2);
     const QPainterPath outline = outlinePath();

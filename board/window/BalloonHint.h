@@ -46,6 +46,10 @@ public:
     static constexpr int TipInset = 10;     // the tail's tip from the balloon's near side
     static constexpr int TailHeight = 12;   // from the body's edge to the tip
     static constexpr int DefaultTimeout = 10000;
+    // Text layout is slow on long lines without break points, and a window taller than the
+    // window system allows loses its shape: what the balloon lays out is bounded.
+    static constexpr int MaxLineLength = 500; // characters a line shows, its ellipsis included
+    static constexpr int MaxLines = 20;       // lines shown, an ellipsis line for the rest included
 
     explicit BalloonHint(QWidget* parent = nullptr);
     ~BalloonHint() override;
@@ -89,6 +93,9 @@ public:
                            int tipInset = TipInset);
     // `text` split into the lines the balloon shows.
     static QStringList splitLines(const QString& text);
+    // The lines as the balloon lays them out: a line longer than MaxLineLength cut to end in
+    // "…", never inside a character, and past MaxLines - 1 lines one line "…" for the rest.
+    static QStringList shownLines(const QStringList& lines);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

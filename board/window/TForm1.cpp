@@ -360,6 +360,8 @@ void TForm1::reportTickError(const QString& message)
     }
     auto* box = new QMessageBox(QMessageBox::Critical, applicationTitle(), message, QMessageBox::Ok, this);
     box->setObjectName(QStringLiteral("ErrorBox"));
+    // The message comes from the server: shown as it is, never read as markup.
+    box->setTextFormat(Qt::PlainText);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::NonModal);
     m_errorBox = box;

@@ -5,6 +5,7 @@
 #include "OrderStatement.h"
 
 #include <QTest>
+#include <limits>
 
 namespace {
 
@@ -69,7 +70,8 @@ private slots:
     void ordersBeyondTheBoardGetNoSlot();
     void fewerOrdersFreeTheRest();
     void orderNumbersSharingLow32Bits();
-    void rowNumberedZeroLeavesSlotFree();
+    void orderNumberedZeroInLow32Bits_data();
+    void orderNumberedZeroInLow32Bits();
     void failedOpenKeepsTheBoard();
 };
 
@@ -354,20 +356,48 @@ void TestBoardModel::orderNumbersSharingLow32Bits()
     QCOMPARE(model.counters().lblQtLivre, QStringLiteral("103"));
 }
 
-void TestBoardModel::rowNumberedZeroLeavesSlotFree()
+void TestBoardModel::orderNumberedZeroInLow32Bits_data()
 {
-    // An order number whose low 32 bits are 0 cannot be told from a free slot's 0.
+    QTest::addColumn<qint64>("numped");
+    QTest::addColumn<QString>("digits");
+
+    QTest::addRow("0") << qint64(0) << "0";
+    QTest::addRow("2^32") << (qint64(1) << 32) << "4294967296";
+    QTest::addRow("-2^32") << -(qint64(1) << 32) << "-4294967296";
+    QTest::addRow("INT64_MIN") << std::numeric_limits<qint64>::min() << "-9223372036854775808";
+}
+
+void TestBoardModel::orderNumberedZeroInLow32Bits()
+{
+    // Its Tag is 0, like a free slot's; it shows and counts like any other order all the same.
+    QFETCH(qint64, numped);
+    QFETCH(QString, digits);
     BoardModel model = startedModel();
-    MemoryCursor cursor({orderRow(qint64(1) << 32, QStringLiteral("A")), orderRow(321, QStringLiteral("A"))});
+    MemoryCursor cursor({orderRow(numped, QStringLiteral("O"), QStringLiteral("ZERO001")),
+                         orderRow(321, QStringLiteral("A"), QStringLiteral("NEXT321"))});
     model.refresh(cursor);
+
     QCOMPARE(model.slot(0).Tag, 0);
-    verifyFree(model.slot(0));
-    QVERIFY(!model.slot(0).ShowHint);
-    // No free slot is painted by it either.
-    for (int i = 2; i < BoardModel::SlotCount; ++i)
-        verifyFree(model.slot(i));
+    QCOMPARE(model.slot(0).Caption, QStringLiteral("ZERO001"));
+    QCOMPARE(model.slot(0).Picture, SlotPicture::Yellow);
+    QVERIFY(model.slot(0).ShowHint);
+    QVERIFY(model.slot(0).Hint.startsWith(QStringLiteral("Nº OS: ") + digits + QLatin1Char('\r')));
     QCOMPARE(model.slot(1).Picture, SlotPicture::Red);
+    // The free slots hold 0 as well: the order paints none of them.
+    for (int i = 2; i < BoardModel::SlotCount; ++i) {
+        QCOMPARE(model.slot(i).Tag, 0);
+        verifyFree(model.slot(i));
+    }
+    QCOMPARE(model.counters().lblQtAprovacao, QStringLiteral("01"));
     QCOMPARE(model.counters().lblQtAberto, QStringLiteral("01"));
+    QCOMPARE(model.counters().lblQtLivre, QStringLiteral("103"));
+
+    // Next tick it has left: its slot turns free like any other.
+    cursor.setRows({orderRow(321, QStringLiteral("A"), QStringLiteral("NEXT321"))});
+    model.refresh(cursor);
+    QCOMPARE(model.slot(0).Caption, QStringLiteral("NEXT321"));
+    verifyFree(model.slot(1));
+    QCOMPARE(model.counters().lblQtAprovacao, QStringLiteral("00"));
     QCOMPARE(model.counters().lblQtLivre, QStringLiteral("104"));
 }
 

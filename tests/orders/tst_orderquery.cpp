@@ -5,9 +5,81 @@
 #include "TestDatabase.h"
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
+#include <atomic>
+#include <cstdlib>
 #include <memory>
+#include <new>
+
+namespace {
+
+// While set, every allocation through operator new larger than this fails, as it would on a
+// machine out of memory; the client library's own buffers (malloc) are untouched.
+std::atomic<std::size_t> failAllocationsAbove{0};
+
+} // namespace
+
+void* operator new(std::size_t size)
+{
+    const std::size_t limit = failAllocationsAbove.load();
+    if (limit != 0 && size > limit)
+        throw std::bad_alloc();
+    if (void* memory = std::malloc(size ? size : 1))
+        return memory;
+    throw std::bad_alloc();
+}
+
+// Every other form goes through the one above and ends in free(), so that each pair matches.
+void* operator new[](std::size_t size)
+{
+    return ::operator new(size);
+}
+
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    try {
+        return ::operator new(size);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept
+{
+    return ::operator new(size, tag);
+}
+
+void operator delete(void* memory) noexcept
+{
+    std::free(memory);
+}
+
+void operator delete[](void* memory) noexcept
+{
+    std::free(memory);
+}
+
+void operator delete(void* memory, std::size_t) noexcept
+{
+    std::free(memory);
+}
+
+void operator delete[](void* memory, std::size_t) noexcept
+{
+    std::free(memory);
+}
+
+void operator delete(void* memory, const std::nothrow_t&) noexcept
+{
+    std::free(memory);
+}
+
+void operator delete[](void* memory, const std::nothrow_t&) noexcept
+{
+    std::free(memory);
+}
 
 namespace {
 
@@ -98,6 +170,9 @@ private slots:
     void asyncOpenReportsErrors();
     void asyncDroppedConnectionIsReopened();
     void asyncOpenConnectsAClosedConnection();
+    void asyncOpenOutOfMemoryEndsWithAnError();
+    void strictServerSqlMode_data();
+    void strictServerSqlMode();
 
 private:
     std::unique_ptr<TestDatabase> m_db;
@@ -599,6 +674,93 @@ void TestOrderQuery::asyncOpenConnectsAClosedConnection()
     QVERIFY(!openAsync(query));
     QVERIFY(connection.isOpen());
     QCOMPARE(query.asInteger(QStringLiteral("numped")), 63);
+}
+
+void TestOrderQuery::asyncOpenOutOfMemoryEndsWithAnError()
+{
+    // 2,000 rows: their index alone needs some 600 KB, which the "machine" has not got.
+    m_db->exec(QStringLiteral("INSERT INTO pedido (numped, sequencia, codcli, codmoeda, status, tipoos, tipopedido, "
+                              "placa, vlliquido) SELECT 9000 + seq, seq, 1, 1, 'A', 'S', 'I', 'OOM', 1 "
+                              "FROM seq_1_to_2000"));
+    OrderQuery query(*m_connection);
+    query.replaceText(orderStatementLines());
+    failAllocationsAbove = 256 * 1024;
+    const std::exception_ptr error = openAsync(query);
+    failAllocationsAbove = 0;
+    QVERIFY(error);
+    try {
+        std::rethrow_exception(error);
+    } catch (const DatabaseError& e) {
+        QCOMPARE(e.message(), QStringLiteral("Out of memory while reading the orders."));
+    }
+    QVERIFY(!query.isOpen());
+    // The whole answer had been read: the same connection serves the next open.
+    const unsigned long before = mysql_thread_id(m_connection->handle());
+    QVERIFY(!openAsync(query));
+    QCOMPARE(query.recordCount(), 2000);
+    QCOMPARE(mysql_thread_id(m_connection->handle()), before);
+}
+
+void TestOrderQuery::strictServerSqlMode_data()
+{
+    QTest::addColumn<QString>("serverMode");
+    QTest::addColumn<QString>("sessionMode"); // what the board's session runs with
+
+    QTest::addRow("full group by and strict") << "ONLY_FULL_GROUP_BY,STRICT_ALL_TABLES"
+                                              << "STRICT_ALL_TABLES";
+    QTest::addRow("full group by between others") << "IGNORE_SPACE,ONLY_FULL_GROUP_BY,STRICT_ALL_TABLES"
+                                                  << "IGNORE_SPACE,STRICT_ALL_TABLES";
+    QTest::addRow("full group by alone") << "ONLY_FULL_GROUP_BY"
+                                         << "";
+    QTest::addRow("MySQL 5.7's default")
+        << "ONLY_FULL_GROUP_BY,STRICT_TRANS_TABLES,NO_ZERO_IN_DATE,NO_ZERO_DATE,ERROR_FOR_DIVISION_BY_ZERO,"
+           "NO_ENGINE_SUBSTITUTION"
+        << "STRICT_TRANS_TABLES,NO_ZERO_IN_DATE,NO_ZERO_DATE,ERROR_FOR_DIVISION_BY_ZERO,NO_ENGINE_SUBSTITUTION";
+}
+
+void TestOrderQuery::strictServerSqlMode()
+{
+    // The server's own mode, as an administrator might set it; put back whatever happens.
+    QFETCH(QString, serverMode);
+    QFETCH(QString, sessionMode);
+    m_db->execAll({insert({71, 1}), insert({72, 2})});
+    const QString before = m_db->scalar(QStringLiteral("SELECT @@GLOBAL.sql_mode"));
+    m_db->exec(QStringLiteral("SET GLOBAL sql_mode = '%1'").arg(serverMode));
+    auto restore = qScopeGuard([&] {
+        m_db->exec(QStringLiteral("SET GLOBAL sql_mode = '%1'").arg(before));
+        m_db->exec(QStringLiteral("SET SESSION sql_mode = @@GLOBAL.sql_mode"));
+    });
+
+    // A session in the server's mode cannot run the board's statement at all.
+    m_db->exec(QStringLiteral("SET SESSION sql_mode = @@GLOBAL.sql_mode"));
+    QString plainError;
+    try {
+        m_db->scalar(orderStatementLines().join(QStringLiteral("\r\n")));
+    } catch (const std::runtime_error& error) {
+        plainError = QString::fromUtf8(error.what());
+    }
+    QVERIFY2(plainError.contains(QStringLiteral("GROUP BY")), qPrintable(plainError));
+
+    // The board's own session runs it, the blocking way and from the event loop.
+    OrderConnection connection(TestDatabase::boardSettings());
+    connection.open();
+    OrderQuery query(connection);
+    query.replaceText(orderStatementLines());
+    query.open();
+    QCOMPARE(query.recordCount(), 2);
+    QVERIFY(!openAsync(query));
+    QCOMPARE(query.recordCount(), 2);
+    QCOMPARE(query.asInteger(QStringLiteral("numped")), 71);
+
+    // Its session keeps every other mode of the server's.
+    QCOMPARE(mysql_query(connection.handle(), "SELECT @@SESSION.sql_mode"), 0);
+    MysqlResult result{mysql_store_result(connection.handle())};
+    QVERIFY(result);
+    MYSQL_ROW row = mysql_fetch_row(result.get());
+    QVERIFY(row && row[0]);
+    QCOMPARE(QString::fromUtf8(row[0]), sessionMode);
+    // And the server's own mode is as it was set.
+    QCOMPARE(m_db->scalar(QStringLiteral("SELECT @@GLOBAL.sql_mode")), serverMode);
 }
 
 QTEST_GUILESS_MAIN(TestOrderQuery)

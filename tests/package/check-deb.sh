@@ -410,7 +410,10 @@ EOF
         ORDER BY l.event_time" > "$work/sent"
     [ -s "$work/sent" ] || fail "the general log has nothing from $user"
     statement_start="select pedido.vlliquido, cadcliente.codcli"
+    # The session's own set-up: the sql_mode without ONLY_FULL_GROUP_BY, for this session only.
+    session_setup="SET SESSION sql_mode = TRIM(BOTH ',' FROM REPLACE(CONCAT(',', @@SESSION.sql_mode, ','), ',ONLY_FULL_GROUP_BY,', ','))"
     selects=0
+    setups=0
     while IFS=$'\t' read -r _ command argument; do
         case "$command" in
         Connect | Quit) ;;
@@ -418,6 +421,8 @@ EOF
             shopt -s nocasematch
             if [[ "$argument" == "$statement_start"* ]]; then
                 selects=$((selects + 1))
+            elif [[ "$argument" == "$session_setup" ]]; then
+                setups=$((setups + 1))
             elif [[ "$argument" =~ ^(SET\ NAMES\ |SELECT\ @@) ]]; then
                 :
             else
@@ -429,7 +434,8 @@ EOF
         esac
     done < "$work/sent"
     [ "$selects" -ge 1 ] || fail "the board's statement is not among what the account sent: $(cat "$work/sent")"
-    log "$(wc -l < "$work/sent") commands from $user, $selects of them the board's statement, nothing else"
+    [ "$setups" -ge 1 ] || fail "the session's set-up is not among what the account sent: $(cat "$work/sent")"
+    log "$(wc -l < "$work/sent") commands from $user, $selects of them the board's statement, $setups the session's set-up, nothing else"
     ;;
 
 *)

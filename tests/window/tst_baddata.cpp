@@ -183,10 +183,10 @@ void TestBadData::verifyBoard()
         const SlotPicture pair = shownPair(*m_form, slot);
         QVERIFY2(pair != MixedPair, name);
         QCOMPARE(slot->toolTip(), slot->hint());
-        if (slot->tag() == 0) {
+        // A free slot has no hint; its Tag alone cannot tell, since 0 is an order's number too.
+        if (slot->hint().isEmpty()) {
             QVERIFY2(pair == SlotPicture::Grey, name);
             // It may keep the ShowHint of the order it showed last: with no hint, no balloon.
-            QVERIFY2(slot->hint().isEmpty(), name);
             continue;
         }
         QVERIFY2(!slot->hint().isEmpty() && slot->showHint(), name);
@@ -412,7 +412,7 @@ void TestBadData::orderNumbersBeyond32Bits()
         qint64 numped;
         const char* status;
         const char* placa;
-        qint32 tag; // the low 32 bits; 0 leaves the slot free
+        qint32 tag; // the low 32 bits; 0 is an order's number like any other
         SlotPicture pair;
     };
     const qint64 bit32 = qint64(1) << 32;
@@ -421,10 +421,10 @@ void TestBadData::orderNumbersBeyond32Bits()
         {5, "A", "LOW0005", 5, SlotPicture::Red},
         {bit32 + 5, "O", "HIGH005", 5, SlotPicture::Yellow},
         {5 - bit32, "R", "NEG0005", 5, SlotPicture::Green},
-        {bit40, "A", "ZERO040", 0, SlotPicture::Grey},
+        {bit40, "A", "ZERO040", 0, SlotPicture::Red},
         {-1, "A", "MINUS01", -1, SlotPicture::Red},
         {std::numeric_limits<qint64>::max(), "O", "MAXIMUM", -1, SlotPicture::Yellow},
-        {std::numeric_limits<qint64>::min(), "R", "MINIMUM", 0, SlotPicture::Grey},
+        {std::numeric_limits<qint64>::min(), "R", "MINIMUM", 0, SlotPicture::Green},
         {bit40 + 12345, "R", "BIG4012", 12345, SlotPicture::Green},
         {3000000000LL, "A", "UINT32X", qint32(-1294967296), SlotPicture::Red},
     };
@@ -435,10 +435,6 @@ void TestBadData::orderNumbersBeyond32Bits()
                             .status = QLatin1String(expected[k].status),
                             .placa = QLatin1String(expected[k].placa)});
     }
-    QStringList captionsBefore;
-    for (int k = 0; k < count; ++k)
-        captionsBefore << m_form->slotButton(k)->text();
-
     tick();
     verifyBoard();
     for (int k = 0; k < count; ++k) {
@@ -446,22 +442,18 @@ void TestBadData::orderNumbersBeyond32Bits()
         TSlotButton* slot = m_form->slotButton(k);
         QCOMPARE(slot->tag(), e.tag);
         QCOMPARE(shownPair(*m_form, slot), e.pair);
-        if (e.tag == 0) {
-            // Cannot be told from a free slot: stays free and keeps its last caption.
-            QVERIFY(slot->hint().isEmpty());
-            QCOMPARE(slot->text(), captionsBefore[k]);
-            continue;
-        }
         QCOMPARE(slot->text(), QLatin1String(e.placa));
         QCOMPARE(slot->hint(), hintFor(e.numped, customer, QStringLiteral("Fiat"), QStringLiteral("Strada"), 100.0));
     }
     QCOMPARE(balloonLines(m_form->slotButton(1)).value(0), QStringLiteral("Nº OS: 4294967301"));
     QCOMPARE(balloonLines(m_form->slotButton(2)).value(0), QStringLiteral("Nº OS: -4294967291"));
+    QCOMPARE(balloonLines(m_form->slotButton(3)).value(0), QStringLiteral("Nº OS: 1099511627776"));
     QCOMPARE(balloonLines(m_form->slotButton(5)).value(0), QStringLiteral("Nº OS: 9223372036854775807"));
-    QCOMPARE(counter(*m_form, "lblQtAberto"), QStringLiteral("03"));
+    QCOMPARE(balloonLines(m_form->slotButton(6)).value(0), QStringLiteral("Nº OS: -9223372036854775808"));
+    QCOMPARE(counter(*m_form, "lblQtAberto"), QStringLiteral("04"));
     QCOMPARE(counter(*m_form, "lblQtAprovacao"), QStringLiteral("02"));
-    QCOMPARE(counter(*m_form, "lblQtAguardando"), QStringLiteral("02"));
-    QCOMPARE(counter(*m_form, "lblQtLivre"), QStringLiteral("98"));
+    QCOMPARE(counter(*m_form, "lblQtAguardando"), QStringLiteral("03"));
+    QCOMPARE(counter(*m_form, "lblQtLivre"), QStringLiteral("96"));
 
     // The orders sharing their low 32 bits trade places: each still shows only itself.
     m_db->exec(QStringLiteral("UPDATE pedido SET sequencia = 100 - sequencia"));
@@ -469,8 +461,7 @@ void TestBadData::orderNumbersBeyond32Bits()
     verifyBoard();
     for (int k = 0; k < count; ++k) {
         const Expected& e = expected[count - 1 - k];
-        if (e.tag != 0)
-            QCOMPARE(m_form->slotButton(k)->text(), QLatin1String(e.placa));
+        QCOMPARE(m_form->slotButton(k)->text(), QLatin1String(e.placa));
         QCOMPARE(shownPair(*m_form, m_form->slotButton(k)), e.pair);
     }
 }

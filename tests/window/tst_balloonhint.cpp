@@ -100,6 +100,10 @@ private slots:
     void place();
     void splitLines_data();
     void splitLines();
+    void shownLines_data();
+    void shownLines();
+    void hugeTextsGiveABoundedBalloon_data();
+    void hugeTextsGiveABoundedBalloon();
     void answersToolTips_data();
     void answersToolTips();
     void placedAboveRightOfMouse();
@@ -207,6 +211,72 @@ void TestBalloonHint::splitLines()
     QFETCH(QString, text);
     QFETCH(QStringList, lines);
     QCOMPARE(BalloonHint::splitLines(text), lines);
+}
+
+void TestBalloonHint::shownLines_data()
+{
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QStringList>("shown");
+
+    const QString x499(499, QLatin1Char('x'));
+    const QString ellipsis = QStringLiteral("…");
+    const QString smiley = QStringLiteral("\U0001F600"); // two UTF-16 units
+    QTest::addRow("500 characters kept") << QStringList{x499 + "y"} << QStringList{x499 + "y"};
+    QTest::addRow("501 characters cut") << QStringList{x499 + "yz"} << QStringList{x499 + ellipsis};
+    QTest::addRow("a megabyte cut") << QStringList{QString(1 << 20, QLatin1Char('m'))}
+                                    << QStringList{QString(499, QLatin1Char('m')) + ellipsis};
+    QTest::addRow("no half character at the cut") << QStringList{QString(498, QLatin1Char('x')) + smiley + "tail"}
+                                                  << QStringList{QString(498, QLatin1Char('x')) + ellipsis};
+    QTest::addRow("whole character before the cut") << QStringList{QString(497, QLatin1Char('x')) + smiley + "tail"}
+                                                    << QStringList{QString(497, QLatin1Char('x')) + smiley + ellipsis};
+    QTest::addRow("only the long line cut")
+        << QStringList{"a", x499 + "yz", "b"} << QStringList{"a", x499 + ellipsis, "b"};
+
+    QStringList twenty;
+    for (int i = 1; i <= 20; ++i)
+        twenty << QString::number(i);
+    QStringList nineteen = twenty.mid(0, 19);
+    QTest::addRow("20 lines kept") << twenty << twenty;
+    QTest::addRow("21 lines: 19 and an ellipsis") << (twenty + QStringList{"21"}) << (nineteen + QStringList{ellipsis});
+}
+
+void TestBalloonHint::shownLines()
+{
+    QFETCH(QStringList, lines);
+    QFETCH(QStringList, shown);
+    QCOMPARE(BalloonHint::shownLines(lines), shown);
+}
+
+void TestBalloonHint::hugeTextsGiveABoundedBalloon_data()
+{
+    QTest::addColumn<QString>("hint");
+
+    QTest::addRow("a megabyte without spaces") << QString(1 << 20, QLatin1Char('W'));
+    QTest::addRow("a megabyte with spaces") << QStringLiteral("Transportadora Rápida ").repeated(50000);
+    QTest::addRow("100 000 lines") << QStringLiteral("linha\r").repeated(100000);
+    QTest::addRow("six long lines") << (QString(100000, QLatin1Char('W')) + QStringLiteral("\r")).repeated(6);
+}
+
+void TestBalloonHint::hugeTextsGiveABoundedBalloon()
+{
+    // A balloon for any text stays within a size the window system takes, and keeps its shape.
+    QFETCH(QString, hint);
+    Yard yard;
+    yard.slot->setHint(hint);
+    yard.show();
+    requestToolTipAt(yard.slot, yard.window.screen()->availableGeometry().center());
+
+    QVERIFY(m_balloon->isVisible());
+    QCOMPARE(m_balloon->text(), hint);
+    QVERIFY2(m_balloon->width() <= BalloonHint::WrapWidth + 40, qPrintable(QString::number(m_balloon->width())));
+    // 20 lines of 500 characters, each wrapped to at most 10 rows of Tahoma 8 pt.
+    QVERIFY2(m_balloon->height() <= 20 * 10 * 14 + 40, qPrintable(QString::number(m_balloon->height())));
+    // The shape covers the whole balloon, corners aside.
+    const QRect shape = m_balloon->mask().boundingRect();
+    QVERIFY2(shape.width() >= m_balloon->width() - 2 && shape.height() >= m_balloon->height() - 2,
+             qPrintable(QStringLiteral("%1 x %2").arg(shape.width()).arg(shape.height())));
+    QVERIFY(!m_balloon->grab().isNull());
+    m_balloon->hideBalloon();
 }
 
 void TestBalloonHint::answersToolTips_data()

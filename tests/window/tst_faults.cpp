@@ -1,5 +1,6 @@
 #include "AnalogClock.h"
 #include "BalloonHint.h"
+#include "BoardWatch.h"
 #include "TForm1.h"
 #include "TSlotButton.h"
 #include "TahomaFont.h"
@@ -15,71 +16,6 @@
 #include <QTest>
 #include <QTimer>
 #include <memory>
-
-namespace {
-
-// Measures, from outside the board, how long the event loop ever stood still: the largest
-// gap between the turns of a 50 ms timer of our own. It also counts the error boxes open
-// at each turn, so that a pile of boxes is seen even if it is gone again by the end.
-class LoopWatch : public QObject
-{
-public:
-    LoopWatch()
-    {
-        m_beat.setInterval(50);
-        connect(&m_beat, &QTimer::timeout, this, [this] {
-            m_largestGap = std::max(m_largestGap, m_clock.restart());
-            m_mostBoxes = std::max(m_mostBoxes, openBoxes());
-        });
-        m_clock.start();
-        m_beat.start();
-    }
-
-    qint64 largestGap() const { return m_largestGap - 50; }
-    int mostBoxes() const { return m_mostBoxes; }
-    void reset()
-    {
-        m_largestGap = 0;
-        m_mostBoxes = 0;
-        m_clock.restart();
-    }
-
-    static int openBoxes()
-    {
-        int boxes = 0;
-        for (QWidget* widget : QApplication::topLevelWidgets())
-            boxes += qobject_cast<QMessageBox*>(widget) && widget->isVisible() ? 1 : 0;
-        return boxes;
-    }
-
-private:
-    QTimer m_beat;
-    QElapsedTimer m_clock;
-    qint64 m_largestGap = 0;
-    int m_mostBoxes = 0;
-};
-
-// What the board shows: every slot's caption, picture and hint, and the counters.
-QStringList boardState(const TForm1& form)
-{
-    QStringList state;
-    for (int i = 0; i < 120; ++i) {
-        const TSlotButton* slot = form.slotButton(i);
-        state << slot->text() + QLatin1Char('|') + QString::number(slot->picture().cacheKey()) + QLatin1Char('|') +
-                     slot->hint();
-    }
-    for (const char* name : {"lblQtLivre", "lblQtAberto", "lblQtAguardando", "lblQtAprovacao"})
-        state << form.findChild<QLabel*>(QLatin1String(name))->text();
-    return state;
-}
-
-void figure(const char* scenario, const QString& what)
-{
-    // Picked up for the reliability notes.
-    qInfo("FIGURE %s: %s", scenario, qPrintable(what));
-}
-
-} // namespace
 
 class TestFaults : public QObject
 {

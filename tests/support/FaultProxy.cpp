@@ -1,0 +1,65 @@
+#include "FaultProxy.h"
+
+#include "TestDatabase.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+
+FaultProxy::FaultProxy()
+{
+    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_process.start(QStringLiteral("python3"),
+                    {QStringLiteral(SARTELO_SUPPORT_DIR "/fault-proxy.py"), TestDatabase::port()});
+    if (!m_process.waitForStarted(10000))
+        return;
+    const QString first = readLine(10000);
+    if (!first.startsWith(QLatin1String("PORT ")))
+        return;
+    m_port = quint16(first.mid(5).toUInt());
+
+    QFile options(QDir(m_home.path()).filePath(QStringLiteral("my.cnf")));
+    if (options.open(QIODevice::WriteOnly)) {
+        options.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        options.write(
+            QStringLiteral("[client]\nport=%1\npassword=%2\n").arg(m_port).arg(TestDatabase::password()).toUtf8());
+    }
+}
+
+FaultProxy::~FaultProxy()
+{
+    if (m_process.state() == QProcess::NotRunning)
+        return;
+    m_process.closeWriteChannel(); // it ends when its commands end
+    if (!m_process.waitForFinished(3000)) {
+        m_process.kill();
+        m_process.waitForFinished(3000);
+    }
+}
+
+QString FaultProxy::readLine(int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!m_process.canReadLine()) {
+        if (deadline.hasExpired() || m_process.state() == QProcess::NotRunning)
+            return {};
+        m_process.waitForReadyRead(int(std::min<qint64>(deadline.remainingTime(), 50)));
+    }
+    return QString::fromUtf8(m_process.readLine()).trimmed();
+}
+
+bool FaultProxy::command(const QString& line)
+{
+    if (!isRunning())
+        return false;
+    m_process.write(line.toUtf8() + '\n');
+    return readLine(5000) == QStringLiteral("OK ") + line.trimmed();
+}
+
+ConnectionSettings FaultProxy::boardSettings() const
+{
+    ConnectionSettings settings;
+    settings.optionFile = QDir(m_home.path()).filePath(QStringLiteral("my.cnf"));
+    return settings;
+}
