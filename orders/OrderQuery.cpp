@@ -74,6 +74,21 @@ OrderRow OrderResult::row(std::size_t row) const
     return decoded;
 }
 
+void OrderResult::appendRawKey(std::size_t row, int field, QByteArray& key) const
+{
+    // Tags of letters, never the bytes 0 to 4 that start a decoded value's key
+    // (appendFieldKey), so that the two kinds of key never meet.
+    const RawValue& raw = m_rows[row][field];
+    if (!raw.data) {
+        key.append('n');
+        return;
+    }
+    key.append(m_bindings[field].isUnsigned ? 'u' : 's');
+    const quint64 length = raw.length;
+    key.append(reinterpret_cast<const char*>(&length), qsizetype(sizeof length));
+    key.append(raw.data, qsizetype(raw.length));
+}
+
 OrderQuery::OrderQuery(OrderConnection& connection)
     : m_connection(connection)
 {}
@@ -252,6 +267,21 @@ FieldValue OrderQuery::value(const QString& column) const
     if (index < 0 || m_cursor >= m_rows.size())
         return {};
     return m_rows.value(m_cursor, index);
+}
+
+FieldValue OrderQuery::fieldValue(int field) const
+{
+    if (field < 0 || field >= OrderFieldCount || m_cursor >= m_rows.size())
+        return {};
+    return m_rows.value(m_cursor, field);
+}
+
+void OrderQuery::appendRowKey(std::span<const int> fields, QByteArray& key) const
+{
+    if (m_cursor >= m_rows.size())
+        return;
+    for (const int field : fields)
+        m_rows.appendRawKey(m_cursor, field, key);
 }
 
 std::vector<OrderRow> OrderQuery::rows() const

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "MysqlHandles.h"
 #include "NonBlockingCall.h"
 #include "OrderCursor.h"
-#include "MysqlHandles.h"
 #include "OrderFields.h"
 
 #include <QStringList>
@@ -33,6 +33,9 @@ public:
     // Field `field` (an index into the field list) of row `row`.
     FieldValue value(std::size_t row, int field) const;
     OrderRow row(std::size_t row) const;
+    // Appends field `field` of row `row` to `key` as the server sent it, with whether its
+    // column is UNSIGNED: the same bytes from the same kind of column decode the same.
+    void appendRawKey(std::size_t row, int field, QByteArray& key) const;
 
 private:
     struct Binding
@@ -84,6 +87,8 @@ public:
     qint32 asInteger(const QString& column) const override;
     qint64 asLargeInt(const QString& column) const override;
     double asFloat(const QString& column) const override;
+    FieldValue fieldValue(int field) const override;
+    void appendRowKey(std::span<const int> fields, QByteArray& key) const override;
 
     // The rows of the current result, in the server's order, every field decoded.
     std::vector<OrderRow> rows() const;
