@@ -25,6 +25,22 @@ struct Order
     QString placa = QStringLiteral("'ABC1D23'");
 };
 
+// The fields a slot shows, by their index in the field list.
+QList<int> shownFields()
+{
+    QList<int> fields;
+    for (const char* column : {"numped", "placa", "status", "cliente", "marca", "modelo", "vlliquido"})
+        fields << orderFieldIndex(QLatin1String(column));
+    return fields;
+}
+
+QByteArray rowKey(const OrderCursor& cursor, const QList<int>& fields)
+{
+    QByteArray key;
+    cursor.appendRowKey(std::span<const int>(fields.constData(), std::size_t(fields.size())), key);
+    return key;
+}
+
 QString insert(const Order& o)
 {
     return QStringLiteral("INSERT INTO pedido (numped, sequencia, codcli, codmoeda, status, dtfatura, tipoos, "
@@ -98,6 +114,9 @@ private slots:
     void asyncOpenReportsErrors();
     void asyncDroppedConnectionIsReopened();
     void asyncOpenConnectsAClosedConnection();
+    void fieldsReadByIndexAsByName();
+    void rowKeyTellsAChangedValue_data();
+    void rowKeyTellsAChangedValue();
 
 private:
     std::unique_ptr<TestDatabase> m_db;
@@ -599,6 +618,66 @@ void TestOrderQuery::asyncOpenConnectsAClosedConnection()
     QVERIFY(!openAsync(query));
     QVERIFY(connection.isOpen());
     QCOMPARE(query.asInteger(QStringLiteral("numped")), 63);
+}
+
+void TestOrderQuery::fieldsReadByIndexAsByName()
+{
+    m_db->execAll({insert({3000000000LL, 1}),
+                   QStringLiteral("INSERT INTO pedido (numped, sequencia, codcli, status, tipoos, tipopedido) "
+                                  "VALUES (55, 2, 2, 'A', 'S', 'I')")});
+    auto query = openBoardQuery();
+    QCOMPARE(query->recordCount(), 2);
+    for (; !query->eof(); query->next()) {
+        for (int field = 0; field < OrderFieldCount; ++field) {
+            const QString column = QLatin1String(orderFields[field].column);
+            const FieldValue value = query->fieldValue(field);
+            QCOMPARE(fieldAsString(value), query->asString(column));
+            QCOMPARE(fieldAsLargeInt(value), query->asLargeInt(column));
+            QCOMPARE(fieldAsFloat(value), query->asFloat(column));
+        }
+    }
+    QCOMPARE(query->fieldValue(0).index(), std::size_t(0)); // past the last row: NULL
+}
+
+void TestOrderQuery::rowKeyTellsAChangedValue_data()
+{
+    QTest::addColumn<QString>("change"); // to the order's row in pedido
+    QTest::addColumn<bool>("changed");
+
+    QTest::addRow("nothing") << "" << false;
+    QTest::addRow("the same plate written again") << "placa = 'ABC1D23'" << false;
+    QTest::addRow("the plate") << "placa = 'ABC1D24'" << true;
+    QTest::addRow("the plate with a trailing space") << "placa = 'ABC1D23 '" << true;
+    QTest::addRow("the plate to NULL") << "placa = NULL" << true;
+    QTest::addRow("the plate to empty") << "placa = ''" << true;
+    QTest::addRow("the status") << "status = 'O'" << true;
+    QTest::addRow("the customer, through another code") << "codcli = 2" << true;
+    QTest::addRow("the make") << "marca = 'FIAT'" << true;
+    QTest::addRow("the model to NULL") << "modelo = NULL" << true;
+    QTest::addRow("the amount by a cent") << "vlliquido = 10.51" << true;
+    QTest::addRow("a column no slot shows") << "obsinterna = 'ligar antes'" << false;
+}
+
+void TestOrderQuery::rowKeyTellsAChangedValue()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, changed);
+
+    m_db->execAll({insert({100, 1}), insert({200, 2})});
+    const QList<int> fields = shownFields();
+    auto query = openBoardQuery();
+    const QByteArray before = rowKey(*query, fields);
+    query->next();
+    const QByteArray other = rowKey(*query, fields);
+    QVERIFY(before != other);
+
+    if (!change.isEmpty())
+        m_db->exec(QStringLiteral("UPDATE pedido SET %1 WHERE numped = 100").arg(change));
+    query->close();
+    query->open();
+    QCOMPARE(rowKey(*query, fields) != before, changed);
+    query->next();
+    QCOMPARE(rowKey(*query, fields), other);
 }
 
 QTEST_GUILESS_MAIN(TestOrderQuery)
