@@ -197,7 +197,7 @@ BEGIN {
 }'
 
 side_by_side() { # BOARD_FILE EMPTY_FILE
-    paste -d'|' <(sed 's|/usr/lib/x86_64-linux-gnu/||; s|^|  |' "$1" | cut -c1-48 | awk '{ printf "%-48s", $0 }') \
+    paste -d'|' <(sed 's|/usr/lib/x86_64-linux-gnu/||; s|^|  |' "$1" | cut -c1-48 | awk '{ printf "%-48s\n", $0 }') \
         <(sed 's|/usr/lib/x86_64-linux-gnu/||; s|^| |' "$2")
 }
 echo "PSS by mapping, the largest (board | empty window)"

@@ -4,6 +4,7 @@
 #include "MysqlHandles.h"
 #include "OrderConnection.h"
 
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -74,19 +75,30 @@ OrderRow OrderResult::row(std::size_t row) const
     return decoded;
 }
 
-void OrderResult::appendRawKey(std::size_t row, int field, QByteArray& key) const
+void OrderResult::appendRawKey(std::size_t row, std::span<const int> fields, QByteArray& key) const
 {
-    // Tags of letters, never the bytes 0 to 4 that start a decoded value's key
-    // (appendFieldKey), so that the two kinds of key never meet.
-    const RawValue& raw = m_rows[row][field];
-    if (!raw.data) {
-        key.append('n');
-        return;
+    // Each value as a tag, its length and its bytes. The tags are letters, never the bytes 0
+    // to 4 that start a decoded value's key (appendFieldKey), so that the two never meet.
+    const RawRow& raw = m_rows[row];
+    const qsizetype start = key.size();
+    qsizetype size = start;
+    for (const int field : fields)
+        size += 1 + (raw[field].data ? qsizetype(sizeof(quint64) + raw[field].length) : 0);
+    key.resize(size);
+    char* out = key.data() + start;
+    for (const int field : fields) {
+        const RawValue& value = raw[field];
+        if (!value.data) {
+            *out++ = 'n';
+            continue;
+        }
+        *out++ = m_bindings[field].isUnsigned ? 'u' : 's';
+        const quint64 length = value.length;
+        std::memcpy(out, &length, sizeof length);
+        out += sizeof length;
+        std::memcpy(out, value.data, value.length);
+        out += value.length;
     }
-    key.append(m_bindings[field].isUnsigned ? 'u' : 's');
-    const quint64 length = raw.length;
-    key.append(reinterpret_cast<const char*>(&length), qsizetype(sizeof length));
-    key.append(raw.data, qsizetype(raw.length));
 }
 
 OrderQuery::OrderQuery(OrderConnection& connection)
@@ -280,8 +292,7 @@ void OrderQuery::appendRowKey(std::span<const int> fields, QByteArray& key) cons
 {
     if (m_cursor >= m_rows.size())
         return;
-    for (const int field : fields)
-        m_rows.appendRawKey(m_cursor, field, key);
+    m_rows.appendRawKey(m_cursor, fields, key);
 }
 
 std::vector<OrderRow> OrderQuery::rows() const

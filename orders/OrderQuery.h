@@ -10,6 +10,7 @@
 #include <exception>
 #include <functional>
 #include <mysql.h>
+#include <span>
 #include <vector>
 
 class DatabaseError;
@@ -33,9 +34,9 @@ public:
     // Field `field` (an index into the field list) of row `row`.
     FieldValue value(std::size_t row, int field) const;
     OrderRow row(std::size_t row) const;
-    // Appends field `field` of row `row` to `key` as the server sent it, with whether its
+    // Appends these fields of row `row` to `key` as the server sent them, with whether each
     // column is UNSIGNED: the same bytes from the same kind of column decode the same.
-    void appendRawKey(std::size_t row, int field, QByteArray& key) const;
+    void appendRawKey(std::size_t row, std::span<const int> fields, QByteArray& key) const;
 
 private:
     struct Binding
