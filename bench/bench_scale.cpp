@@ -9,8 +9,8 @@
 //    on 100,000 invoiced orders (--invoiced) and the 120 open ones, without an index on
 //    `pedido` and with the one the README advises. Each board is a thread with its own
 //    connection and model, the boards' ticks spread evenly over the 5 s; the server's CPU
-//    is the sum over its threads' schedstat (nanoseconds on the CPU) over --seconds, less
-//    what it takes with no board at all, measured the same way first.
+//    is its user and system time (/proc/PID/stat) over --seconds, less what it takes with no
+//    board at all, measured the same way first.
 //
 //   bench/with-server.sh build/bench/bench_scale [--part=ticks|server|both] [--rows=...]
 //       [--rounds=15] [--boards=1,10,50] [--invoiced=100000] [--seconds=30] [--period-ms=5000]
@@ -25,7 +25,6 @@
 #include "SideBySide.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QThread>
 #include <atomic>
@@ -108,17 +107,19 @@ void ticks(BenchDatabase& db, const QList<int>& sizes, int rounds, double batchS
     std::printf("\n");
 }
 
-// Nanoseconds the server process has been on the CPU, over all its threads.
-double serverCpuNs(const QString& pid)
+// The server process's CPU time so far, in seconds: user and system time from its stat,
+// which keeps the time of threads that have ended (a connection's thread may end, or
+// be handed back, at any time), in clock ticks.
+double serverCpuSeconds(const QString& pid)
 {
-    double total = 0;
-    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
-    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile schedstat(tasks.filePath(task) + QStringLiteral("/schedstat"));
-        if (schedstat.open(QIODevice::ReadOnly))
-            total += schedstat.readAll().split(' ').value(0).toDouble();
-    }
-    return total;
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        fail("cannot read the server's /proc stat");
+    const QByteArray line = stat.readAll();
+    // The fields after the command name, which is in parentheses and may hold spaces.
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    const double ticks = fields.value(11).toDouble() + fields.value(12).toDouble();
+    return ticks / double(sysconf(_SC_CLK_TCK));
 }
 
 struct Polling
@@ -162,10 +163,10 @@ Polling poll(const QString& serverPid, const QString& database, int boards, std:
     }
     std::this_thread::sleep_until(start + period);
     measuring = true;
-    const double cpu0 = serverCpuNs(serverPid);
+    const double cpu0 = serverCpuSeconds(serverPid);
     const Clock::time_point from = Clock::now();
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-    const double cpu1 = serverCpuNs(serverPid);
+    const double cpu1 = serverCpuSeconds(serverPid);
     const Clock::time_point to = Clock::now();
     measuring = false;
     stop = true;
@@ -173,7 +174,7 @@ Polling poll(const QString& serverPid, const QString& database, int boards, std:
         thread.join();
 
     Polling result;
-    result.serverSeconds = (cpu1 - cpu0) / 1e9;
+    result.serverSeconds = cpu1 - cpu0;
     result.wallSeconds = std::chrono::duration<double>(to - from).count();
     std::vector<double> all;
     for (const auto& times : tickMs)

@@ -48,23 +48,24 @@ OrderResult::OrderResult(MysqlResult result)
         m_bindings[f] = {found, (column.flags & UNSIGNED_FLAG) != 0};
     }
 
-    // The lengths the library gives are those of the row just fetched, so each row keeps
-    // its own; the values themselves stay in the result's memory until it is freed.
+    // The values themselves stay in the result's memory until it is freed; each row keeps
+    // its lengths, since the library gives those of the row just fetched only. No value is
+    // longer than the largest packet the protocol allows (1 GB), so 32 bits hold its length.
     m_rows.reserve(mysql_num_rows(res));
     while (MYSQL_ROW row = mysql_fetch_row(res)) {
         const unsigned long* lengths = mysql_fetch_lengths(res);
         RawRow& raw = m_rows.emplace_back();
-        for (int f = 0; f < OrderFieldCount; ++f) {
-            const unsigned int c = m_bindings[f].column;
-            raw[f] = {row[c], lengths[c]};
-        }
+        raw.values = row;
+        for (int f = 0; f < OrderFieldCount; ++f)
+            raw.lengths[f] = quint32(lengths[m_bindings[f].column]);
     }
 }
 
 FieldValue OrderResult::value(std::size_t row, int field) const
 {
-    const RawValue& raw = m_rows[row][field];
-    return decodeField(orderFields[field].kind, raw.data, raw.length, m_bindings[field].isUnsigned);
+    const RawRow& raw = m_rows[row];
+    return decodeField(orderFields[field].kind, raw.values[m_bindings[field].column], raw.lengths[field],
+                       m_bindings[field].isUnsigned);
 }
 
 OrderRow OrderResult::row(std::size_t row) const
@@ -83,21 +84,21 @@ void OrderResult::appendRawKey(std::size_t row, std::span<const int> fields, QBy
     const qsizetype start = key.size();
     qsizetype size = start;
     for (const int field : fields)
-        size += 1 + (raw[field].data ? qsizetype(sizeof(quint64) + raw[field].length) : 0);
+        size += 1 + (raw.values[m_bindings[field].column] ? qsizetype(sizeof(quint64) + raw.lengths[field]) : 0);
     key.resize(size);
     char* out = key.data() + start;
     for (const int field : fields) {
-        const RawValue& value = raw[field];
-        if (!value.data) {
+        const char* data = raw.values[m_bindings[field].column];
+        if (!data) {
             *out++ = 'n';
             continue;
         }
         *out++ = m_bindings[field].isUnsigned ? 'u' : 's';
-        const quint64 length = value.length;
+        const quint64 length = raw.lengths[field];
         std::memcpy(out, &length, sizeof length);
         out += sizeof length;
-        std::memcpy(out, value.data, value.length);
-        out += value.length;
+        std::memcpy(out, data, raw.lengths[field]);
+        out += raw.lengths[field];
     }
 }
 

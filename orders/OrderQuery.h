@@ -44,12 +44,14 @@ private:
         unsigned int column = 0;
         bool isUnsigned = false;
     };
-    struct RawValue
+    // A row as the library holds it, and the length of each field's value: the lengths the
+    // library gives are those of the row just fetched. 88 bytes a row, next to the
+    // library's own copy of it.
+    struct RawRow
     {
-        const char* data; // null for SQL NULL
-        unsigned long length;
+        MYSQL_ROW values;                             // by column; null for SQL NULL
+        std::array<quint32, OrderFieldCount> lengths; // by field
     };
-    using RawRow = std::array<RawValue, OrderFieldCount>;
 
     MysqlResult m_result;
     std::array<Binding, OrderFieldCount> m_bindings{};

@@ -110,11 +110,15 @@ void BoardModel::paintSlots(OrderCursor& qryOS)
 {
     ++m_tick;
     m_textsShown = 0;
-    // Sorted, the slots' numbers tell in a few comparisons whether a row has a slot at all.
-    std::array<qint32, SlotCount> tags;
+    // The slots by number, sorted: a row finds its slots, or that it has none, in a few
+    // comparisons rather than a look at every slot.
+    std::array<std::pair<qint32, int>, SlotCount> byNumber;
     for (int i = 0; i < SlotCount; ++i)
-        tags[i] = m_slots[i].Tag;
-    std::sort(tags.begin(), tags.end());
+        byNumber[i] = {m_slots[i].Tag, i};
+    std::sort(byNumber.begin(), byNumber.end());
+    auto numberBelow = [](const std::pair<qint32, int>& entry, qint32 number) {
+        return entry.first < number;
+    };
 
     qryOS.first();
     int open = 0;
@@ -125,12 +129,14 @@ void BoardModel::paintSlots(OrderCursor& qryOS)
         const FieldValue numped = qryOS.fieldValue(fields().numped);
         const qint32 number = fieldAsInteger(numped);
         // A free slot holds 0, and is never painted, not even by a row whose number reads as 0.
-        if (number != 0 && std::binary_search(tags.begin(), tags.end(), number)) {
+        auto entry = std::lower_bound(byNumber.begin(), byNumber.end(), number, numberBelow);
+        if (number != 0 && entry != byNumber.end() && entry->first == number) {
             const qint64 fullNumber = fieldAsLargeInt(numped);
             // The row's texts are looked up when it finds its slot: rows past the 120th find none.
             const RowTexts* texts = nullptr;
-            for (SlotState& slot : m_slots) {
-                if (slot.Tag != number || slot.OrderNumber != fullNumber)
+            for (; entry != byNumber.end() && entry->first == number; ++entry) {
+                SlotState& slot = m_slots[entry->second];
+                if (slot.OrderNumber != fullNumber)
                     continue;
                 if (!texts)
                     texts = &textsFor(qryOS, numped, fullNumber);
