@@ -10,7 +10,7 @@
 #   2. both programs, each given the whole 1920x1080 screen, for MEASURE_SECONDS (default
 #      60) after WARM_SECONDS (default 12): CPU time (utime + stime from /proc/PID/stat,
 #      and on-CPU nanoseconds from each thread's schedstat) and memory (PSS, RSS and private
-#      bytes summed over the process tree, from /proc/PID/smaps_rollup; and the PSS of each
+#      bytes summed over the process tree, from /proc/PID/smaps_rollup; and the PSS and RSS of each
 #      program's largest mappings, from /proc/PID/smaps);
 #   3. paints per refresh of the unchanged yard on the X server (bench_paints with
 #      QT_QPA_PLATFORM=xcb).

@@ -40,7 +40,7 @@ public:
     // above see it, without looking its name up.
     virtual FieldValue fieldValue(int field) const = 0;
     // Appends to `key` these fields of the row under the cursor, in a form of the cursor's own
-    // that is equal for two rows exactly when every reader reads the same from them: telling
+    // that is equal for two rows only when every reader reads the same from them: telling
     // an unchanged row from a changed one this way is cheaper than reading it.
     virtual void appendRowKey(std::span<const int> fields, QByteArray& key) const
     {

@@ -117,6 +117,8 @@ private slots:
     void fieldsReadByIndexAsByName();
     void rowKeyTellsAChangedValue_data();
     void rowKeyTellsAChangedValue();
+    void fieldKeysTellValuesApart_data();
+    void fieldKeysTellValuesApart();
 
 private:
     std::unique_ptr<TestDatabase> m_db;
@@ -678,6 +680,46 @@ void TestOrderQuery::rowKeyTellsAChangedValue()
     QCOMPARE(rowKey(*query, fields) != before, changed);
     query->next();
     QCOMPARE(rowKey(*query, fields), other);
+}
+
+using FieldValues = std::vector<FieldValue>;
+Q_DECLARE_METATYPE(FieldValues)
+
+void TestOrderQuery::fieldKeysTellValuesApart_data()
+{
+    QTest::addColumn<FieldValues>("a");
+    QTest::addColumn<FieldValues>("b");
+    QTest::addColumn<bool>("same");
+
+    const QString ab = QStringLiteral("ab");
+    QTest::addRow("the same text") << FieldValues{ab} << FieldValues{QStringLiteral("a") + QStringLiteral("b")} << true;
+    QTest::addRow("the same number") << FieldValues{qint64(42)} << FieldValues{qint64(42)} << true;
+    QTest::addRow("NULL and NULL") << FieldValues{std::monostate{}} << FieldValues{std::monostate{}} << true;
+    QTest::addRow("NULL and empty text") << FieldValues{std::monostate{}} << FieldValues{QString()} << false;
+    QTest::addRow("NULL and 0") << FieldValues{std::monostate{}} << FieldValues{qint64(0)} << false;
+    QTest::addRow("1 and 1.0") << FieldValues{qint64(1)} << FieldValues{1.0} << false;
+    QTest::addRow("5 and UNSIGNED 5") << FieldValues{qint64(5)} << FieldValues{quint64(5)} << false;
+    QTest::addRow("0.0 and -0.0") << FieldValues{0.0} << FieldValues{-0.0} << false;
+    QTest::addRow("a number and its text") << FieldValues{qint64(7)} << FieldValues{QStringLiteral("7")} << false;
+    QTest::addRow("texts that run together")
+        << FieldValues{ab, QStringLiteral("c")} << FieldValues{QStringLiteral("a"), QStringLiteral("bc")} << false;
+    QTest::addRow("a trailing space") << FieldValues{QStringLiteral("ABC1D23")}
+                                      << FieldValues{QStringLiteral("ABC1D23 ")} << false;
+}
+
+void TestOrderQuery::fieldKeysTellValuesApart()
+{
+    QFETCH(FieldValues, a);
+    QFETCH(FieldValues, b);
+    QFETCH(bool, same);
+
+    QByteArray keyA;
+    QByteArray keyB;
+    for (const FieldValue& value : a)
+        appendFieldKey(value, keyA);
+    for (const FieldValue& value : b)
+        appendFieldKey(value, keyB);
+    QCOMPARE(keyA == keyB, same);
 }
 
 QTEST_GUILESS_MAIN(TestOrderQuery)
