@@ -2,6 +2,7 @@
 
 #include "CarDrawing.h"
 
+#include <QImageReader>
 #include <QStringList>
 
 QString carPicturePath(const QString& pairName, bool hover, qreal devicePixelRatio)
@@ -15,12 +16,33 @@ QString carPicturePath(const QString& pairName, bool hover, qreal devicePixelRat
              devicePixelRatio > 1.0 ? QStringLiteral("@2x") : QString());
 }
 
+namespace {
+
+// Read as PNG and nothing else: left to find the format itself, the reader loads every
+// image plugin (GIF, ICO, JPEG and the libraries behind them) to ask each whether it can.
+QPixmap loadPng(const QString& path)
+{
+    QImageReader reader(path, "png");
+    reader.setAutoDetectImageFormat(false);
+    return QPixmap::fromImage(reader.read());
+}
+
+QIcon iconOfSizes(std::initializer_list<int> sides)
+{
+    QIcon icon;
+    for (const int pixels : sides)
+        icon.addPixmap(loadPng(QStringLiteral(":/icon/icon-%1.png").arg(pixels)));
+    return icon;
+}
+
+} // namespace
+
 QPixmap loadCarPicture(const QString& pairName, bool hover, qreal devicePixelRatio)
 {
     const QString path = carPicturePath(pairName, hover, devicePixelRatio);
     if (path.isEmpty())
         return {};
-    QPixmap picture(path);
+    QPixmap picture = loadPng(path);
     // Set it ourselves rather than rely on the reader's "@2x" file name detection.
     picture.setDevicePixelRatio(devicePixelRatio > 1.0 ? 2.0 : 1.0);
     return picture;
@@ -44,8 +66,10 @@ QPixmap drawCarPicture(const QString& pairName, bool hover, qreal logicalPixels,
 
 QIcon applicationIcon()
 {
-    QIcon icon;
-    for (int pixels : {16, 32, 48, 64, 128, 256})
-        icon.addFile(QStringLiteral(":/icon/icon-%1.png").arg(pixels), QSize(pixels, pixels));
-    return icon;
+    return iconOfSizes({16, 32, 48, 64, 128, 256});
+}
+
+QIcon applicationWindowIcon()
+{
+    return iconOfSizes({16, 32, 48, 64});
 }

@@ -24,3 +24,7 @@ QPixmap drawCarPicture(const QString& pairName, bool hover, qreal logicalPixels,
 
 // The application icon, with every drawn size (16 to 256 pixels) added.
 QIcon applicationIcon();
+// The sizes of it that a window's title bar and a task bar show (16 to 64 pixels): a
+// window keeps its icon's pictures for as long as it lives, and launchers and menus take
+// the larger ones from the installed icon files instead.
+QIcon applicationWindowIcon();

@@ -10,7 +10,7 @@
 #   2. both programs, each given the whole 1920x1080 screen, for MEASURE_SECONDS (default
 #      60) after WARM_SECONDS (default 12): CPU time (utime + stime from /proc/PID/stat,
 #      and on-CPU nanoseconds from each thread's schedstat) and memory (PSS, RSS and private
-#      bytes summed over the process tree, from /proc/PID/smaps_rollup; and the PSS of each
+#      bytes summed over the process tree, from /proc/PID/smaps_rollup; and the PSS and RSS of each
 #      program's largest mappings, from /proc/PID/smaps);
 #   3. paints per refresh of the unchanged yard on the X server (bench_paints with
 #      QT_QPA_PLATFORM=xcb).
@@ -154,14 +154,16 @@ kill -0 "$board_pid" || { echo "running-board: the board ended: $(cat "$work/boa
 board_pss=$(memory "$board_pid" Pss); empty_pss=$(memory "$empty_pid" Pss)
 board_rss=$(memory "$board_pid" Rss); empty_rss=$(memory "$empty_pid" Rss)
 board_private=$(private_kb "$board_pid"); empty_private=$(private_kb "$empty_pid")
-# Where the memory is: PSS by mapping, the largest first.
-by_mapping() {
-    awk '/^[0-9a-f]+-[0-9a-f]+ / { name = $6; if (name == "") name = "[anonymous]" }
-         $1 == "Pss:" { pss[name] += $2 }
-         END { for (n in pss) printf "%9d kB  %s\n", pss[n], n }' "/proc/$1/smaps" | sort -rn | head -n 14
+# Where the memory is: PSS or RSS (FIELD) by mapping, the largest first.
+by_mapping() { # PID FIELD
+    awk -v field="$2:" '/^[0-9a-f]+-[0-9a-f]+ / { name = $6; if (name == "") name = "[anonymous]" }
+         $1 == field { size[name] += $2 }
+         END { for (n in size) printf "%9d kB  %s\n", size[n], n }' "/proc/$1/smaps" | sort -rn | head -n 20
 }
-by_mapping "$board_pid" >"$work/board.mappings"
-by_mapping "$empty_pid" >"$work/empty.mappings"
+by_mapping "$board_pid" Pss >"$work/board.mappings"
+by_mapping "$empty_pid" Pss >"$work/empty.mappings"
+by_mapping "$board_pid" Rss >"$work/board.rss-mappings"
+by_mapping "$empty_pid" Rss >"$work/empty.rss-mappings"
 errors=$(DISPLAY=$board_display xdotool search --onlyvisible --name "^Sartelo\$" 2>/dev/null | grep -c . || true)
 kill "$board_pid" "$empty_pid" 2>/dev/null || true
 wait "$board_pid" "$empty_pid" 2>/dev/null || true
@@ -191,9 +193,15 @@ BEGIN {
     printf "  error boxes open on the board at the end: %d\n\n", errors
 }'
 
+side_by_side() { # BOARD_FILE EMPTY_FILE
+    paste -d'|' <(sed 's|/usr/lib/x86_64-linux-gnu/||; s|^|  |' "$1" | cut -c1-48 | awk '{ printf "%-48s\n", $0 }') \
+        <(sed 's|/usr/lib/x86_64-linux-gnu/||; s|^| |' "$2")
+}
 echo "PSS by mapping, the largest (board | empty window)"
-paste -d'|' <(sed 's|/usr/lib/x86_64-linux-gnu/||; s|^|  |' "$work/board.mappings" | cut -c1-48 | awk '{ printf "%-48s", $0 }') \
-    <(sed 's|/usr/lib/x86_64-linux-gnu/||; s|^| |' "$work/empty.mappings")
+side_by_side "$work/board.mappings" "$work/empty.mappings"
+echo
+echo "RSS by mapping, the largest (board | empty window)"
+side_by_side "$work/board.rss-mappings" "$work/empty.rss-mappings"
 echo
 
 # 3. Paints of an unchanged yard on the X server itself (it loads a yard of its own).

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "OrderFields.h"
+
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <span>
 
 // The operations the board's refresh needs from the open-order query: a cursor over
 // one result, read column by column by name. `OrderQuery` is the real one; tests
@@ -31,4 +35,16 @@ public:
     virtual qint32 asInteger(const QString& column) const = 0;
     virtual qint64 asLargeInt(const QString& column) const = 0;
     virtual double asFloat(const QString& column) const = 0;
+
+    // Field `field` (an index into `orderFields`) of the row under the cursor, as the readers
+    // above see it, without looking its name up.
+    virtual FieldValue fieldValue(int field) const = 0;
+    // Appends to `key` these fields of the row under the cursor, in a form of the cursor's own
+    // that is equal for two rows only when every reader reads the same from them: telling
+    // an unchanged row from a changed one this way is cheaper than reading it.
+    virtual void appendRowKey(std::span<const int> fields, QByteArray& key) const
+    {
+        for (const int field : fields)
+            appendFieldKey(fieldValue(field), key);
+    }
 };

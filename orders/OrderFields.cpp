@@ -277,3 +277,23 @@ double fieldAsFloat(const FieldValue& value)
         return text->trimmed().toDouble();
     return 0.0;
 }
+
+void appendFieldKey(const FieldValue& value, QByteArray& key)
+{
+    // The type's index first, then the value's bytes; a text's length goes before its
+    // characters so that no two lists of values run together into the same bytes.
+    key.append(char(value.index()));
+    auto appendBytes = [&key](const auto& scalar) {
+        key.append(reinterpret_cast<const char*>(&scalar), qsizetype(sizeof scalar));
+    };
+    if (const auto* text = std::get_if<QString>(&value)) {
+        appendBytes(text->size());
+        key.append(reinterpret_cast<const char*>(text->constData()), text->size() * qsizetype(sizeof(QChar)));
+    } else if (const auto* integer = std::get_if<qint64>(&value)) {
+        appendBytes(*integer);
+    } else if (const auto* big = std::get_if<quint64>(&value)) {
+        appendBytes(*big);
+    } else if (const auto* real = std::get_if<double>(&value)) {
+        appendBytes(*real);
+    }
+}

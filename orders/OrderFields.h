@@ -52,3 +52,7 @@ qint64 fieldAsLargeInt(const FieldValue& value);
 // range reads as its low 64 bits).
 qint32 fieldAsInteger(const FieldValue& value);
 double fieldAsFloat(const FieldValue& value);
+
+// Appends `value` to `key` so that two values append the same bytes exactly when they are the
+// same value of the same type (a double bit for bit).
+void appendFieldKey(const FieldValue& value, QByteArray& key);

@@ -4,6 +4,7 @@
 #include "MysqlHandles.h"
 #include "OrderConnection.h"
 
+#include <cstring>
 #include <new>
 #include <utility>
 
@@ -48,23 +49,24 @@ OrderResult::OrderResult(MysqlResult result)
         m_bindings[f] = {found, (column.flags & UNSIGNED_FLAG) != 0};
     }
 
-    // The lengths the library gives are those of the row just fetched, so each row keeps
-    // its own; the values themselves stay in the result's memory until it is freed.
+    // The values themselves stay in the result's memory until it is freed; each row keeps
+    // its lengths, since the library gives those of the row just fetched only. No value is
+    // longer than the largest packet the protocol allows (1 GB), so 32 bits hold its length.
     m_rows.reserve(mysql_num_rows(res));
     while (MYSQL_ROW row = mysql_fetch_row(res)) {
         const unsigned long* lengths = mysql_fetch_lengths(res);
         RawRow& raw = m_rows.emplace_back();
-        for (int f = 0; f < OrderFieldCount; ++f) {
-            const unsigned int c = m_bindings[f].column;
-            raw[f] = {row[c], lengths[c]};
-        }
+        raw.values = row;
+        for (int f = 0; f < OrderFieldCount; ++f)
+            raw.lengths[f] = quint32(lengths[m_bindings[f].column]);
     }
 }
 
 FieldValue OrderResult::value(std::size_t row, int field) const
 {
-    const RawValue& raw = m_rows[row][field];
-    return decodeField(orderFields[field].kind, raw.data, raw.length, m_bindings[field].isUnsigned);
+    const RawRow& raw = m_rows[row];
+    return decodeField(orderFields[field].kind, raw.values[m_bindings[field].column], raw.lengths[field],
+                       m_bindings[field].isUnsigned);
 }
 
 OrderRow OrderResult::row(std::size_t row) const
@@ -73,6 +75,32 @@ OrderRow OrderResult::row(std::size_t row) const
     for (int f = 0; f < OrderFieldCount; ++f)
         decoded[f] = value(row, f);
     return decoded;
+}
+
+void OrderResult::appendRawKey(std::size_t row, std::span<const int> fields, QByteArray& key) const
+{
+    // Each value as a tag, its length and its bytes. The tags are letters, never the bytes 0
+    // to 4 that start a decoded value's key (appendFieldKey), so that the two never meet.
+    const RawRow& raw = m_rows[row];
+    const qsizetype start = key.size();
+    qsizetype size = start;
+    for (const int field : fields)
+        size += 1 + (raw.values[m_bindings[field].column] ? qsizetype(sizeof(quint64) + raw.lengths[field]) : 0);
+    key.resize(size);
+    char* out = key.data() + start;
+    for (const int field : fields) {
+        const char* data = raw.values[m_bindings[field].column];
+        if (!data) {
+            *out++ = 'n';
+            continue;
+        }
+        *out++ = m_bindings[field].isUnsigned ? 'u' : 's';
+        const quint64 length = raw.lengths[field];
+        std::memcpy(out, &length, sizeof length);
+        out += sizeof length;
+        std::memcpy(out, data, raw.lengths[field]);
+        out += raw.lengths[field];
+    }
 }
 
 OrderQuery::OrderQuery(OrderConnection& connection)
@@ -275,6 +303,20 @@ FieldValue OrderQuery::value(const QString& column) const
     if (index < 0 || m_cursor >= m_rows.size())
         return {};
     return m_rows.value(m_cursor, index);
+}
+
+FieldValue OrderQuery::fieldValue(int field) const
+{
+    if (field < 0 || field >= OrderFieldCount || m_cursor >= m_rows.size())
+        return {};
+    return m_rows.value(m_cursor, field);
+}
+
+void OrderQuery::appendRowKey(std::span<const int> fields, QByteArray& key) const
+{
+    if (m_cursor >= m_rows.size())
+        return;
+    m_rows.appendRawKey(m_cursor, fields, key);
 }
 
 std::vector<OrderRow> OrderQuery::rows() const

@@ -10,6 +10,7 @@
 #include <exception>
 #include <functional>
 #include <mysql.h>
+#include <span>
 #include <vector>
 
 class DatabaseError;
@@ -33,6 +34,9 @@ public:
     // Field `field` (an index into the field list) of row `row`.
     FieldValue value(std::size_t row, int field) const;
     OrderRow row(std::size_t row) const;
+    // Appends these fields of row `row` to `key` as the server sent them, with whether each
+    // column is UNSIGNED: the same bytes from the same kind of column decode the same.
+    void appendRawKey(std::size_t row, std::span<const int> fields, QByteArray& key) const;
 
 private:
     struct Binding
@@ -40,12 +44,14 @@ private:
         unsigned int column = 0;
         bool isUnsigned = false;
     };
-    struct RawValue
+    // A row as the library holds it, and the length of each field's value: the lengths the
+    // library gives are those of the row just fetched. 88 bytes a row, next to the
+    // library's own copy of it.
+    struct RawRow
     {
-        const char* data; // null for SQL NULL
-        unsigned long length;
+        MYSQL_ROW values;                             // by column; null for SQL NULL
+        std::array<quint32, OrderFieldCount> lengths; // by field
     };
-    using RawRow = std::array<RawValue, OrderFieldCount>;
 
     MysqlResult m_result;
     std::array<Binding, OrderFieldCount> m_bindings{};
@@ -86,6 +92,8 @@ public:
     qint32 asInteger(const QString& column) const override;
     qint64 asLargeInt(const QString& column) const override;
     double asFloat(const QString& column) const override;
+    FieldValue fieldValue(int field) const override;
+    void appendRowKey(std::span<const int> fields, QByteArray& key) const override;
 
     // The rows of the current result, in the server's order, every field decoded.
     std::vector<OrderRow> rows() const;

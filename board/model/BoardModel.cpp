@@ -4,9 +4,31 @@
 #include "OrderCursor.h"
 #include "OrderStatement.h"
 
+#include <algorithm>
+
 namespace {
 
 const QString cr = QStringLiteral("\r");
+
+// The fields the refresh reads, by their index in the field list.
+struct RowFields
+{
+    int numped = orderFieldIndex(QStringLiteral("numped"));
+    int placa = orderFieldIndex(QStringLiteral("placa"));
+    int status = orderFieldIndex(QStringLiteral("status"));
+    int cliente = orderFieldIndex(QStringLiteral("cliente"));
+    int marca = orderFieldIndex(QStringLiteral("marca"));
+    int modelo = orderFieldIndex(QStringLiteral("modelo"));
+    int vlliquido = orderFieldIndex(QStringLiteral("vlliquido"));
+    // Every field a slot's texts are built from.
+    std::array<int, 7> key = {numped, placa, status, cliente, marca, modelo, vlliquido};
+};
+
+const RowFields& fields()
+{
+    static const RowFields rowFields;
+    return rowFields;
+}
 
 } // namespace
 
@@ -19,6 +41,13 @@ BoardModel::BoardModel()
         slot.OrderNumber = number;
         slot.Caption = QString::number(number).rightJustified(3, QLatin1Char('0'));
     }
+}
+
+void BoardModel::setLocale(const QLocale& locale)
+{
+    m_locale = locale;
+    // The amounts are written in the locale's way: every text is built anew.
+    m_texts.clear();
 }
 
 void BoardModel::resetSlot(SlotState& slot)
@@ -61,8 +90,9 @@ void BoardModel::numberSlots(OrderCursor& qryOS)
     int k = 1;
     for (SlotState& slot : m_slots) {
         if (k <= rowCount) {
-            slot.Tag = qryOS.asInteger(QStringLiteral("numped"));
-            slot.OrderNumber = qryOS.asLargeInt(QStringLiteral("numped"));
+            const FieldValue numped = qryOS.fieldValue(fields().numped);
+            slot.Tag = fieldAsInteger(numped);
+            slot.OrderNumber = fieldAsLargeInt(numped);
             slot.Occupied = true;
         } else {
             // No order for this slot: it gives up its old number, so that an order it
@@ -80,53 +110,71 @@ void BoardModel::numberSlots(OrderCursor& qryOS)
 
 void BoardModel::paintSlots(OrderCursor& qryOS)
 {
+    ++m_tick;
+    m_textsShown = 0;
+    // The slots by number, sorted: a row finds its slots, or that it has none, in a few
+    // comparisons rather than a look at every slot.
+    std::array<std::pair<qint32, int>, SlotCount> byNumber;
+    for (int i = 0; i < SlotCount; ++i)
+        byNumber[i] = {m_slots[i].Tag, i};
+    std::sort(byNumber.begin(), byNumber.end());
+    auto numberBelow = [](const std::pair<qint32, int>& entry, qint32 number) {
+        return entry.first < number;
+    };
+
     qryOS.first();
     int open = 0;
     int awaitingApproval = 0;
     int awaitingCollection = 0;
 
     while (!qryOS.eof()) {
-        const qint32 number = qryOS.asInteger(QStringLiteral("numped"));
-        const qint64 fullNumber = qryOS.asLargeInt(QStringLiteral("numped"));
+        const FieldValue numped = qryOS.fieldValue(fields().numped);
+        const qint32 number = fieldAsInteger(numped);
         // A row of any number, 0 included, paints only the slots the numbering pass gave it;
         // a free slot also holds 0, and is never painted.
-        {
-            // The row's texts are built when it finds its slot: rows past the 120th find none.
-            QString placa;
-            QString status;
-            QString hint;
-            bool built = false;
-            for (SlotState& slot : m_slots) {
-                if (!slot.Occupied || slot.Tag != number || slot.OrderNumber != fullNumber)
+        auto entry = std::lower_bound(byNumber.begin(), byNumber.end(), number, numberBelow);
+        if (entry != byNumber.end() && entry->first == number) {
+            const qint64 fullNumber = fieldAsLargeInt(numped);
+            // The row's texts are looked up when it finds its slot: rows past the 120th find none.
+            const RowTexts* texts = nullptr;
+            for (; entry != byNumber.end() && entry->first == number; ++entry) {
+                SlotState& slot = m_slots[entry->second];
+                if (!slot.Occupied || slot.OrderNumber != fullNumber)
                     continue;
-                if (!built) {
-                    placa = qryOS.asString(QStringLiteral("placa"));
-                    status = qryOS.asString(QStringLiteral("status"));
-                    hint = QStringLiteral("Nº OS: ") + qryOS.asString(QStringLiteral("numped")) + cr +
-                           qryOS.asString(QStringLiteral("cliente")) + cr + qryOS.asString(QStringLiteral("marca")) +
-                           cr + qryOS.asString(QStringLiteral("modelo")) + cr + QStringLiteral("VALOR ATÉ O MOMENTO") +
-                           cr + QStringLiteral("R$ ") +
-                           NumberPatterns::amount(qryOS.asFloat(QStringLiteral("vlliquido")), m_locale);
-                    built = true;
-                }
-                slot.Caption = placa.isEmpty() ? QStringLiteral("SEM PLACA") : placa;
-                slot.Hint = hint;
+                if (!texts)
+                    texts = &textsFor(qryOS, numped, fullNumber);
+                slot.Caption = texts->caption;
+                slot.Hint = texts->hint;
                 slot.ShowHint = true;
-                if (status == QLatin1String("R")) {
+                switch (texts->picture) {
+                case SlotPicture::Green:
                     slot.Picture = SlotPicture::Green;
                     ++awaitingCollection;
-                }
-                if (status == QLatin1String("O")) {
+                    break;
+                case SlotPicture::Yellow:
                     slot.Picture = SlotPicture::Yellow;
                     ++awaitingApproval;
-                }
-                if (status == QLatin1String("A")) {
+                    break;
+                case SlotPicture::Red:
                     slot.Picture = SlotPicture::Red;
                     ++open;
+                    break;
+                case SlotPicture::Grey:
+                    break;
                 }
             }
         }
         qryOS.next();
+    }
+
+    // The orders no longer on the board let their texts go.
+    if (m_texts.size() > m_textsShown) {
+        for (auto it = m_texts.begin(); it != m_texts.end();) {
+            if (it->tick != m_tick)
+                it = m_texts.erase(it);
+            else
+                ++it;
+        }
     }
 
     const int free = YardBays - (open + awaitingApproval + awaitingCollection);
@@ -134,4 +182,37 @@ void BoardModel::paintSlots(OrderCursor& qryOS)
     m_counters.lblQtAberto = NumberPatterns::count(open);
     m_counters.lblQtAguardando = NumberPatterns::count(awaitingCollection);
     m_counters.lblQtAprovacao = NumberPatterns::count(awaitingApproval);
+}
+
+const BoardModel::RowTexts& BoardModel::textsFor(const OrderCursor& qryOS, const FieldValue& numped, qint64 fullNumber)
+{
+    const RowFields& f = fields();
+    m_key.resize(0);
+    qryOS.appendRowKey(f.key, m_key);
+    RowTexts& texts = m_texts[fullNumber];
+    if (texts.tick != m_tick) {
+        texts.tick = m_tick;
+        ++m_textsShown;
+    }
+    if (texts.built && texts.key == m_key)
+        return texts;
+
+    const QString placa = fieldAsString(qryOS.fieldValue(f.placa));
+    const QString status = fieldAsString(qryOS.fieldValue(f.status));
+    texts.caption = placa.isEmpty() ? QStringLiteral("SEM PLACA") : placa;
+    texts.hint = QStringLiteral("Nº OS: ") + fieldAsString(numped) + cr + fieldAsString(qryOS.fieldValue(f.cliente)) +
+                 cr + fieldAsString(qryOS.fieldValue(f.marca)) + cr + fieldAsString(qryOS.fieldValue(f.modelo)) + cr +
+                 QStringLiteral("VALOR ATÉ O MOMENTO") + cr + QStringLiteral("R$ ") +
+                 NumberPatterns::amount(fieldAsFloat(qryOS.fieldValue(f.vlliquido)), m_locale);
+    if (status == QLatin1String("R"))
+        texts.picture = SlotPicture::Green;
+    else if (status == QLatin1String("O"))
+        texts.picture = SlotPicture::Yellow;
+    else if (status == QLatin1String("A"))
+        texts.picture = SlotPicture::Red;
+    else
+        texts.picture = SlotPicture::Grey;
+    texts.key = m_key;
+    texts.built = true;
+    return texts;
 }

@@ -1,9 +1,12 @@
 #pragma once
 
 #include "BoardCounters.h"
+#include "OrderFields.h"
 #include "SlotState.h"
 #include "SlotTable.h"
 
+#include <QByteArray>
+#include <QHash>
 #include <QLocale>
 #include <array>
 
@@ -29,7 +32,7 @@ public:
     const BoardCounters& counters() const { return m_counters; }
 
     // The regional settings for amounts; the user's own unless set.
-    void setLocale(const QLocale& locale) { m_locale = locale; }
+    void setLocale(const QLocale& locale);
 
     // Turns a slot free: grey pictures, no hint, caption font 8 pt plain. Keeps its
     // order number, caption, ShowHint and font name.
@@ -47,10 +50,28 @@ public:
     void applyRows(OrderCursor& qryOS);
 
 private:
+    // What a painted row shows, and the row's values it was built from: an order whose values
+    // did not change since the last tick is shown again from these, on whichever slot it is.
+    struct RowTexts
+    {
+        QByteArray key; // the values, as OrderCursor::appendRowKey() gives them
+        QString caption;
+        QString hint;
+        SlotPicture picture = SlotPicture::Grey; // grey for a status that paints nothing
+        bool built = false;
+        quint64 tick = 0; // the last tick that showed it
+    };
+
     void numberSlots(OrderCursor& qryOS);
     void paintSlots(OrderCursor& qryOS);
+    const RowTexts& textsFor(const OrderCursor& qryOS, const FieldValue& numped, qint64 fullNumber);
 
     Slots m_slots;
     BoardCounters m_counters;
     QLocale m_locale = QLocale::system();
+
+    QHash<qint64, RowTexts> m_texts; // by full order number
+    QByteArray m_key;                // the row under the cursor's key, read into the same buffer each time
+    quint64 m_tick = 0;
+    int m_textsShown = 0; // the entries of m_texts this tick has shown
 };

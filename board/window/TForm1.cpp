@@ -45,7 +45,7 @@ TForm1::TForm1(const ConnectionSettings& settings, Mode mode, QWidget* parent)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Varvel Sistemas"));
-    setWindowIcon(applicationIcon());
+    setWindowIcon(applicationWindowIcon());
     setFont(tahoma(8));
     QPalette face = palette();
     face.setColor(QPalette::Window, face.color(QPalette::Button));

@@ -28,6 +28,17 @@ std::vector<MemoryCursor::Row> ordersAbove120(int count, const QString& status)
     return rows;
 }
 
+// The slots whose state differs between two boards.
+QList<int> changedSlots(const BoardModel::Slots& before, const BoardModel::Slots& after)
+{
+    QList<int> changed;
+    for (int i = 0; i < BoardModel::SlotCount; ++i) {
+        if (before[i] != after[i])
+            changed << i;
+    }
+    return changed;
+}
+
 QList<int> slotsShowing(const BoardModel& model, qint32 tag)
 {
     QList<int> found;
@@ -73,6 +84,12 @@ private slots:
     void orderNumberedZeroInLow32Bits_data();
     void orderNumberedZeroInLow32Bits();
     void failedOpenKeepsTheBoard();
+    void oneFieldOfOneRowChanges_data();
+    void oneFieldOfOneRowChanges();
+    void rowsMoveToOtherSlots_data();
+    void rowsMoveToOtherSlots();
+    void orderNumberTwiceInTheResult();
+    void localeChangeRewritesAmounts();
 };
 
 void TestBoardModel::initialSlots()
@@ -415,6 +432,169 @@ void TestBoardModel::failedOpenKeepsTheBoard()
     QVERIFY_THROWS_EXCEPTION(DatabaseError, model.refresh(cursor));
     QVERIFY(model.slotStates() == before);
     QCOMPARE(model.counters(), countersBefore);
+}
+
+void TestBoardModel::oneFieldOfOneRowChanges_data()
+{
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QVariant>("value"); // invalid for NULL
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("hint");
+    QTest::addColumn<SlotPicture>("picture");
+    QTest::addColumn<QString>("aberto");
+
+    const QString before = QStringLiteral("Nº OS: 1004\rCliente 1004\rFiat\rStrada\rVALOR ATÉ O MOMENTO\rR$ 100,00");
+    QTest::addRow("plate") << "placa" << QVariant(QStringLiteral("XYZ9Z99")) << "XYZ9Z99" << before << SlotPicture::Red
+                           << "10";
+    QTest::addRow("plate to NULL") << "placa" << QVariant() << "SEM PLACA" << before << SlotPicture::Red << "10";
+    QTest::addRow("status A to R") << "status" << QVariant(QStringLiteral("R")) << "PLC4" << before
+                                   << SlotPicture::Green << "09";
+    QTest::addRow("status A to a letter that paints nothing")
+        << "status" << QVariant(QStringLiteral("X")) << "PLC4" << before << SlotPicture::Grey << "09";
+    QTest::addRow("customer") << "cliente" << QVariant(QStringLiteral("Maria Souza")) << "PLC4"
+                              << "Nº OS: 1004\rMaria Souza\rFiat\rStrada\rVALOR ATÉ O MOMENTO\rR$ 100,00"
+                              << SlotPicture::Red << "10";
+    QTest::addRow("customer, one letter's accent")
+        << "cliente" << QVariant(QStringLiteral("Cliente 1004\u0301")) << "PLC4"
+        << "Nº OS: 1004\rCliente 1004\u0301\rFiat\rStrada\rVALOR ATÉ O "
+           "MOMENTO\rR$ 100,00"
+        << SlotPicture::Red << "10";
+    QTest::addRow("make") << "marca" << QVariant(QStringLiteral("Volkswagen")) << "PLC4"
+                          << "Nº OS: 1004\rCliente 1004\rVolkswagen\rStrada\rVALOR ATÉ O MOMENTO\rR$ 100,00"
+                          << SlotPicture::Red << "10";
+    QTest::addRow("model") << "modelo" << QVariant(QStringLiteral("Toro")) << "PLC4"
+                           << "Nº OS: 1004\rCliente 1004\rFiat\rToro\rVALOR ATÉ O MOMENTO\rR$ 100,00"
+                           << SlotPicture::Red << "10";
+    QTest::addRow("amount") << "vlliquido" << QVariant(1234.5) << "PLC4"
+                            << "Nº OS: 1004\rCliente 1004\rFiat\rStrada\rVALOR ATÉ O MOMENTO\rR$ 1.234,50"
+                            << SlotPicture::Red << "10";
+    QTest::addRow("amount by a cent") << "vlliquido" << QVariant(100.01) << "PLC4"
+                                      << "Nº OS: 1004\rCliente 1004\rFiat\rStrada\rVALOR ATÉ O MOMENTO\rR$ 100,01"
+                                      << SlotPicture::Red << "10";
+    QTest::addRow("amount to NULL") << "vlliquido" << QVariant() << "PLC4"
+                                    << "Nº OS: 1004\rCliente 1004\rFiat\rStrada\rVALOR ATÉ O MOMENTO\rR$ 0,00"
+                                    << SlotPicture::Red << "10";
+    QTest::addRow("amount as text") << "vlliquido" << QVariant(QStringLiteral("250.5")) << "PLC4"
+                                    << "Nº OS: 1004\rCliente 1004\rFiat\rStrada\rVALOR ATÉ O MOMENTO\rR$ 250,50"
+                                    << SlotPicture::Red << "10";
+}
+
+void TestBoardModel::oneFieldOfOneRowChanges()
+{
+    QFETCH(QString, column);
+    QFETCH(QVariant, value);
+    QFETCH(QString, caption);
+    QFETCH(QString, hint);
+    QFETCH(SlotPicture, picture);
+    QFETCH(QString, aberto);
+
+    BoardModel model = startedModel();
+    auto rows = ordersAbove120(10, QStringLiteral("A"));
+    MemoryCursor cursor(rows);
+    model.refresh(cursor);
+    model.refresh(cursor);
+    const BoardModel::Slots before = model.slotStates();
+
+    MemoryCursor::Row& changed = rows[4];
+    if (!value.isValid())
+        changed.remove(column);
+    else if (value.typeId() == QMetaType::Double)
+        changed[column] = value.toDouble();
+    else
+        changed[column] = value.toString();
+    cursor.setRows(rows);
+    model.refresh(cursor);
+
+    QCOMPARE(changedSlots(before, model.slotStates()), QList<int>{4});
+    const SlotState& slot = model.slot(4);
+    QCOMPARE(slot.Tag, 1004);
+    QCOMPARE(slot.Caption, caption);
+    QCOMPARE(slot.Hint, hint);
+    QCOMPARE(slot.Picture, picture);
+    QCOMPARE(model.counters().lblQtAberto, aberto);
+
+    // And back: the slot shows the row as it was, and nothing else changed.
+    cursor.setRows(ordersAbove120(10, QStringLiteral("A")));
+    model.refresh(cursor);
+    QVERIFY(model.slotStates() == before);
+    QCOMPARE(model.counters().lblQtAberto, QStringLiteral("10"));
+}
+
+void TestBoardModel::rowsMoveToOtherSlots_data()
+{
+    // The orders 1000 to 1009 (plates PLC0 to PLC9) on slots 0 to 9; then in this order.
+    QTest::addColumn<QList<int>>("orders");
+    QTest::addRow("reversed") << QList<int>{1009, 1008, 1007, 1006, 1005, 1004, 1003, 1002, 1001, 1000};
+    QTest::addRow("two swap places") << QList<int>{1000, 1001, 1007, 1003, 1004, 1005, 1006, 1002, 1008, 1009};
+    QTest::addRow("one new in front, the last gone")
+        << QList<int>{2000, 1000, 1001, 1002, 1003, 1004, 1005, 1006, 1007, 1008};
+    QTest::addRow("the first three gone") << QList<int>{1003, 1004, 1005, 1006, 1007, 1008, 1009};
+}
+
+void TestBoardModel::rowsMoveToOtherSlots()
+{
+    QFETCH(QList<int>, orders);
+
+    BoardModel model = startedModel();
+    MemoryCursor cursor(ordersAbove120(10, QStringLiteral("A")));
+    model.refresh(cursor);
+
+    std::vector<MemoryCursor::Row> rows;
+    for (const int order : orders)
+        rows.push_back(orderRow(order, QStringLiteral("R"), QStringLiteral("PLC%1").arg(order - 1000)));
+    // One order both moves and changes: its plate and its status, which is all the slot shows of it.
+    rows[1][QStringLiteral("placa")] = QStringLiteral("MOVED01");
+    rows[1][QStringLiteral("status")] = QStringLiteral("O");
+    cursor.setRows(rows);
+    model.refresh(cursor);
+
+    for (int i = 0; i < int(orders.size()); ++i) {
+        const SlotState& slot = model.slot(i);
+        QCOMPARE(slot.Tag, orders[i]);
+        QCOMPARE(slot.Caption, i == 1 ? QStringLiteral("MOVED01") : QStringLiteral("PLC%1").arg(orders[i] - 1000));
+        QCOMPARE(slot.Picture, i == 1 ? SlotPicture::Yellow : SlotPicture::Green);
+        QCOMPARE(slot.Hint,
+                 QStringLiteral("Nº OS: %1\rCliente %1\rFiat\rStrada\rVALOR ATÉ O MOMENTO\rR$ 100,00").arg(orders[i]));
+    }
+    for (int i = int(orders.size()); i < BoardModel::SlotCount; ++i)
+        verifyFree(model.slot(i));
+    const auto count = int(orders.size());
+    QCOMPARE(model.counters().lblQtAguardando, NumberPatterns::count(count - 1));
+    QCOMPARE(model.counters().lblQtAprovacao, QStringLiteral("01"));
+    QCOMPARE(model.counters().lblQtAberto, QStringLiteral("00"));
+}
+
+void TestBoardModel::orderNumberTwiceInTheResult()
+{
+    // Each of the two rows paints both slots numbered 42, the second last.
+    BoardModel model = startedModel();
+    MemoryCursor cursor({orderRow(42, QStringLiteral("A"), QStringLiteral("FIRST01")),
+                         orderRow(42, QStringLiteral("R"), QStringLiteral("SECOND2"))});
+    for (int tick = 0; tick < 3; ++tick) {
+        model.refresh(cursor);
+        for (int i = 0; i < 2; ++i) {
+            QCOMPARE(model.slot(i).Tag, 42);
+            QCOMPARE(model.slot(i).Caption, QStringLiteral("SECOND2"));
+            QCOMPARE(model.slot(i).Picture, SlotPicture::Green);
+        }
+        QCOMPARE(model.counters().lblQtAberto, QStringLiteral("02"));
+        QCOMPARE(model.counters().lblQtAguardando, QStringLiteral("02"));
+        QCOMPARE(model.counters().lblQtLivre, QStringLiteral("101"));
+    }
+}
+
+void TestBoardModel::localeChangeRewritesAmounts()
+{
+    MemoryCursor::Row row = orderRow(77, QStringLiteral("A"));
+    row[QStringLiteral("vlliquido")] = 1234.5;
+    BoardModel model = startedModel();
+    MemoryCursor cursor({row});
+    model.refresh(cursor);
+    QVERIFY(model.slot(0).Hint.endsWith(QStringLiteral("\rR$ 1.234,50")));
+
+    model.setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+    model.refresh(cursor);
+    QVERIFY(model.slot(0).Hint.endsWith(QStringLiteral("\rR$ 1,234.50")));
 }
 
 QTEST_GUILESS_MAIN(TestBoardModel)

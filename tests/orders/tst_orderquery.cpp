@@ -97,6 +97,22 @@ struct Order
     QString placa = QStringLiteral("'ABC1D23'");
 };
 
+// The fields a slot shows, by their index in the field list.
+QList<int> shownFields()
+{
+    QList<int> fields;
+    for (const char* column : {"numped", "placa", "status", "cliente", "marca", "modelo", "vlliquido"})
+        fields << orderFieldIndex(QLatin1String(column));
+    return fields;
+}
+
+QByteArray rowKey(const OrderCursor& cursor, const QList<int>& fields)
+{
+    QByteArray key;
+    cursor.appendRowKey(std::span<const int>(fields.constData(), std::size_t(fields.size())), key);
+    return key;
+}
+
 QString insert(const Order& o)
 {
     return QStringLiteral("INSERT INTO pedido (numped, sequencia, codcli, codmoeda, status, dtfatura, tipoos, "
@@ -173,6 +189,11 @@ private slots:
     void asyncOpenOutOfMemoryEndsWithAnError();
     void strictServerSqlMode_data();
     void strictServerSqlMode();
+    void fieldsReadByIndexAsByName();
+    void rowKeyTellsAChangedValue_data();
+    void rowKeyTellsAChangedValue();
+    void fieldKeysTellValuesApart_data();
+    void fieldKeysTellValuesApart();
 
 private:
     std::unique_ptr<TestDatabase> m_db;
@@ -678,10 +699,10 @@ void TestOrderQuery::asyncOpenConnectsAClosedConnection()
 
 void TestOrderQuery::asyncOpenOutOfMemoryEndsWithAnError()
 {
-    // 2,000 rows: their index alone needs some 600 KB, which the "machine" has not got.
+    // 10,000 rows: their index alone needs some 900 KB, which the "machine" has not got.
     m_db->exec(QStringLiteral("INSERT INTO pedido (numped, sequencia, codcli, codmoeda, status, tipoos, tipopedido, "
                               "placa, vlliquido) SELECT 9000 + seq, seq, 1, 1, 'A', 'S', 'I', 'OOM', 1 "
-                              "FROM seq_1_to_2000"));
+                              "FROM seq_1_to_10000"));
     OrderQuery query(*m_connection);
     query.replaceText(orderStatementLines());
     failAllocationsAbove = 256 * 1024;
@@ -697,7 +718,7 @@ void TestOrderQuery::asyncOpenOutOfMemoryEndsWithAnError()
     // The whole answer had been read: the same connection serves the next open.
     const unsigned long before = mysql_thread_id(m_connection->handle());
     QVERIFY(!openAsync(query));
-    QCOMPARE(query.recordCount(), 2000);
+    QCOMPARE(query.recordCount(), 10000);
     QCOMPARE(mysql_thread_id(m_connection->handle()), before);
 }
 
@@ -761,6 +782,106 @@ void TestOrderQuery::strictServerSqlMode()
     QCOMPARE(QString::fromUtf8(row[0]), sessionMode);
     // And the server's own mode is as it was set.
     QCOMPARE(m_db->scalar(QStringLiteral("SELECT @@GLOBAL.sql_mode")), serverMode);
+}
+
+void TestOrderQuery::fieldsReadByIndexAsByName()
+{
+    m_db->execAll({insert({3000000000LL, 1}),
+                   QStringLiteral("INSERT INTO pedido (numped, sequencia, codcli, status, tipoos, tipopedido) "
+                                  "VALUES (55, 2, 2, 'A', 'S', 'I')")});
+    auto query = openBoardQuery();
+    QCOMPARE(query->recordCount(), 2);
+    for (; !query->eof(); query->next()) {
+        for (int field = 0; field < OrderFieldCount; ++field) {
+            const QString column = QLatin1String(orderFields[field].column);
+            const FieldValue value = query->fieldValue(field);
+            QCOMPARE(fieldAsString(value), query->asString(column));
+            QCOMPARE(fieldAsLargeInt(value), query->asLargeInt(column));
+            QCOMPARE(fieldAsFloat(value), query->asFloat(column));
+        }
+    }
+    QCOMPARE(query->fieldValue(0).index(), std::size_t(0)); // past the last row: NULL
+}
+
+void TestOrderQuery::rowKeyTellsAChangedValue_data()
+{
+    QTest::addColumn<QString>("change"); // to the order's row in pedido
+    QTest::addColumn<bool>("changed");
+
+    QTest::addRow("nothing") << "" << false;
+    QTest::addRow("the same plate written again") << "placa = 'ABC1D23'" << false;
+    QTest::addRow("the plate") << "placa = 'ABC1D24'" << true;
+    QTest::addRow("the plate with a trailing space") << "placa = 'ABC1D23 '" << true;
+    QTest::addRow("the plate to NULL") << "placa = NULL" << true;
+    QTest::addRow("the plate to empty") << "placa = ''" << true;
+    QTest::addRow("the status") << "status = 'O'" << true;
+    QTest::addRow("the customer, through another code") << "codcli = 2" << true;
+    QTest::addRow("the make") << "marca = 'FIAT'" << true;
+    QTest::addRow("the model to NULL") << "modelo = NULL" << true;
+    QTest::addRow("the amount by a cent") << "vlliquido = 10.51" << true;
+    QTest::addRow("a column no slot shows") << "obsinterna = 'ligar antes'" << false;
+}
+
+void TestOrderQuery::rowKeyTellsAChangedValue()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, changed);
+
+    m_db->execAll({insert({100, 1}), insert({200, 2})});
+    const QList<int> fields = shownFields();
+    auto query = openBoardQuery();
+    const QByteArray before = rowKey(*query, fields);
+    query->next();
+    const QByteArray other = rowKey(*query, fields);
+    QVERIFY(before != other);
+
+    if (!change.isEmpty())
+        m_db->exec(QStringLiteral("UPDATE pedido SET %1 WHERE numped = 100").arg(change));
+    query->close();
+    query->open();
+    QCOMPARE(rowKey(*query, fields) != before, changed);
+    query->next();
+    QCOMPARE(rowKey(*query, fields), other);
+}
+
+using FieldValues = std::vector<FieldValue>;
+Q_DECLARE_METATYPE(FieldValues)
+
+void TestOrderQuery::fieldKeysTellValuesApart_data()
+{
+    QTest::addColumn<FieldValues>("a");
+    QTest::addColumn<FieldValues>("b");
+    QTest::addColumn<bool>("same");
+
+    const QString ab = QStringLiteral("ab");
+    QTest::addRow("the same text") << FieldValues{ab} << FieldValues{QStringLiteral("a") + QStringLiteral("b")} << true;
+    QTest::addRow("the same number") << FieldValues{qint64(42)} << FieldValues{qint64(42)} << true;
+    QTest::addRow("NULL and NULL") << FieldValues{std::monostate{}} << FieldValues{std::monostate{}} << true;
+    QTest::addRow("NULL and empty text") << FieldValues{std::monostate{}} << FieldValues{QString()} << false;
+    QTest::addRow("NULL and 0") << FieldValues{std::monostate{}} << FieldValues{qint64(0)} << false;
+    QTest::addRow("1 and 1.0") << FieldValues{qint64(1)} << FieldValues{1.0} << false;
+    QTest::addRow("5 and UNSIGNED 5") << FieldValues{qint64(5)} << FieldValues{quint64(5)} << false;
+    QTest::addRow("0.0 and -0.0") << FieldValues{0.0} << FieldValues{-0.0} << false;
+    QTest::addRow("a number and its text") << FieldValues{qint64(7)} << FieldValues{QStringLiteral("7")} << false;
+    QTest::addRow("texts that run together")
+        << FieldValues{ab, QStringLiteral("c")} << FieldValues{QStringLiteral("a"), QStringLiteral("bc")} << false;
+    QTest::addRow("a trailing space") << FieldValues{QStringLiteral("ABC1D23")}
+                                      << FieldValues{QStringLiteral("ABC1D23 ")} << false;
+}
+
+void TestOrderQuery::fieldKeysTellValuesApart()
+{
+    QFETCH(FieldValues, a);
+    QFETCH(FieldValues, b);
+    QFETCH(bool, same);
+
+    QByteArray keyA;
+    QByteArray keyB;
+    for (const FieldValue& value : a)
+        appendFieldKey(value, keyA);
+    for (const FieldValue& value : b)
+        appendFieldKey(value, keyB);
+    QCOMPARE(keyA == keyB, same);
 }
 
 QTEST_GUILESS_MAIN(TestOrderQuery)

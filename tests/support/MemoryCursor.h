@@ -48,6 +48,12 @@ public:
     qint32 asInteger(const QString& column) const override { return fieldAsInteger(value(column)); }
     qint64 asLargeInt(const QString& column) const override { return fieldAsLargeInt(value(column)); }
     double asFloat(const QString& column) const override { return fieldAsFloat(value(column)); }
+    FieldValue fieldValue(int field) const override
+    {
+        if (field < 0 || field >= OrderFieldCount)
+            return {};
+        return value(QLatin1String(orderFields[field].column));
+    }
 
     const QStringList& text() const { return m_text; }
 
