@@ -6,6 +6,9 @@
 #
 # PROGRAM runs in the board's namespace with SARTELO_NETNS_SERVER (the server's namespace,
 # for `ip netns exec`), SARTELO_NETNS_SERVER_ADDRESS and SARTELO_NETNS_BOARD_ADDRESS set.
+# The board's namespace asks the server's address for host names (`ip netns exec` puts
+# /etc/netns/NAME/resolv.conf in place of /etc/resolv.conf): a test's own name server
+# (tests/support/name-server.py) may listen there.
 # Both namespaces have a loopback of their own and no other link: no traffic leaves
 # this machine. Exits 77 (a skip) where namespaces cannot be made, as without root.
 set -euo pipefail
@@ -22,12 +25,16 @@ cleanup() {
     for pid in $(ip netns pids "$server" 2>/dev/null); do kill -KILL "$pid" 2>/dev/null || true; done
     ip netns del "$board" 2>/dev/null || true
     ip netns del "$server" 2>/dev/null || true
+    rm -rf "/etc/netns/$board"
+    if [ -n "$made_etc_netns" ]; then rmdir /etc/netns 2>/dev/null || true; fi
 }
 
 if [ "$(id -u)" -ne 0 ] || ! ip netns add "$board" 2>/dev/null; then
     echo "SKIP: this machine cannot make network namespaces here (they need root)"
     exit 77
 fi
+made_etc_netns=""
+[ -d /etc/netns ] || made_etc_netns=yes
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 ip netns add "$server"
@@ -38,6 +45,8 @@ ip -n "$board" addr add "$board_address/30" dev veth-board
 ip -n "$server" addr add "$server_address/30" dev veth-server
 ip -n "$board" link set veth-board up
 ip -n "$server" link set veth-server up
+mkdir -p "/etc/netns/$board"
+printf 'nameserver %s\n' "$server_address" > "/etc/netns/$board/resolv.conf"
 # The fault rules match on the bytes a connection has carried.
 ip netns exec "$board" sysctl -qw net.netfilter.nf_conntrack_acct=1
 
