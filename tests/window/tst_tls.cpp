@@ -129,13 +129,26 @@ void TestTls::refusedAtStart_data()
     QTest::addColumn<QString>("authority"); // the CA the option file trusts
     QTest::addColumn<QString>("presented"); // the certificate the server shows
     QTest::addColumn<QString>("named");     // what the library's message says
+    QTest::addColumn<bool>("plainServer");  // a server of its own that offers no TLS at all
 
-    QTest::addRow("signed by another authority") << "other-ca"
-                                                 << "server"
-                                                 << "certificate";
-    QTest::addRow("certificate for another name") << "ca"
-                                                  << "elsewhere"
-                                                  << "Validation of SSL server certificate";
+    struct Row
+    {
+        const char* tag;
+        const char* authority;
+        const char* presented;
+        const char* named;
+        bool plainServer;
+    };
+    const Row rows[] = {
+        {"signed by another authority", "other-ca", "server", "certificate", false},
+        {"certificate for another name", "ca", "elsewhere", "Validation of SSL server certificate", false},
+        // No quiet fall-back to an unencrypted connection.
+        {"server without TLS", "ca", "server", "the server does not support it", true},
+    };
+    for (const Row& row : rows) {
+        QTest::addRow("%s", row.tag) << QString::fromLatin1(row.authority) << QString::fromLatin1(row.presented)
+                                     << QString::fromLatin1(row.named) << row.plainServer;
+    }
 }
 
 void TestTls::refusedAtStart()
@@ -143,8 +156,17 @@ void TestTls::refusedAtStart()
     QFETCH(QString, authority);
     QFETCH(QString, presented);
     QFETCH(QString, named);
+    QFETCH(bool, plainServer);
     QVERIFY(presentCertificate(presented));
-    const ConnectionSettings settings = PrivateServer::boardSettings(tlsOptionFile(authority));
+    ConnectionSettings settings = PrivateServer::boardSettings(tlsOptionFile(authority));
+    PrivateServer plain;
+    if (plainServer) {
+        QVERIFY2(plain.start({}), "the server without TLS did not start");
+        QVERIFY(plain.createOrderDatabase());
+        settings = PrivateServer::boardSettings(plain.writeOptionFile(
+            QStringLiteral("my.cnf"), QStringLiteral("[sartelo]\nssl-ca=%1\nssl-verify-server-cert=1\n")
+                                          .arg(certificate(authority + QStringLiteral(".pem")))));
+    }
 
     QStringList texts;
     QTimer look;
@@ -165,6 +187,7 @@ void TestTls::refusedAtStart()
     QVERIFY2(texts.first().contains(QStringLiteral("TLS/SSL error")), qPrintable(texts.first()));
     QVERIFY2(texts.first().contains(named), qPrintable(texts.first()));
     QVERIFY(!texts.first().contains(m_server->password()));
+    QVERIFY(!texts.first().contains(plain.password()));
     qInfo("FIGURE TLS refused (%s): box \"%s\"", QTest::currentDataTag(), qPrintable(texts.first()));
 }
 
