@@ -41,6 +41,15 @@ bool PrivateServer::start(const QStringList& serverOptions, const QStringList& l
     QFile port(QDir(m_serverDir).filePath(QStringLiteral("port")));
     if (port.open(QIODevice::ReadOnly))
         m_port = QString::fromLatin1(port.readAll().trimmed());
+    // Should the test end without its destructors (a crash, a fatal error, a kill), the
+    // server and its folder go all the same: a watcher removes them once the test's
+    // process is gone. After a stop it finds the folder gone and ends by itself.
+    QProcess::startDetached(QStringLiteral("bash"),
+                            {QStringLiteral("-c"),
+                             QStringLiteral("while kill -0 \"$0\" 2>/dev/null && [ -d \"$2\" ]; do sleep 0.2; done; "
+                                            "[ -d \"$2\" ] && bash \"$1\" stop \"$2\" && rm -rf \"$3\""),
+                             QString::number(QCoreApplication::applicationPid()),
+                             scriptsDir() + QStringLiteral("/db-server.sh"), m_serverDir, m_folder.path()});
     return isRunning();
 }
 

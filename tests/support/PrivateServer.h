@@ -9,7 +9,7 @@
 // A MariaDB server of a test's own, for settings the shared test server must not have
 // (TLS, a network namespace): scripts/db-server.sh starts it in a folder of its own on a
 // free port of 127.0.0.1, with the extra server options given, and it is stopped and its
-// folder removed with this object, pass or fail.
+// folder removed with this object, pass or fail (and if the test's process ends abruptly).
 class PrivateServer
 {
 public:
