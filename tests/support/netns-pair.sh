@@ -26,15 +26,17 @@ cleanup() {
     ip netns del "$board" 2>/dev/null || true
     ip netns del "$server" 2>/dev/null || true
     rm -rf "/etc/netns/$board"
-    if [ -n "$made_etc_netns" ]; then rmdir /etc/netns 2>/dev/null || true; fi
+    # /etc/netns goes again if a run of ours made it and no other run still uses it.
+    if [ -e /etc/netns/.made-by-sartelo-tests ] && [ "$(ls -A /etc/netns)" = .made-by-sartelo-tests ]; then
+        rm -f /etc/netns/.made-by-sartelo-tests
+        rmdir /etc/netns 2>/dev/null || true
+    fi
 }
 
 if [ "$(id -u)" -ne 0 ] || ! ip netns add "$board" 2>/dev/null; then
     echo "SKIP: this machine cannot make network namespaces here (they need root)"
     exit 77
 fi
-made_etc_netns=""
-[ -d /etc/netns ] || made_etc_netns=yes
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 ip netns add "$server"
@@ -45,6 +47,10 @@ ip -n "$board" addr add "$board_address/30" dev veth-board
 ip -n "$server" addr add "$server_address/30" dev veth-server
 ip -n "$board" link set veth-board up
 ip -n "$server" link set veth-server up
+if [ ! -d /etc/netns ]; then
+    mkdir -p /etc/netns
+    touch /etc/netns/.made-by-sartelo-tests
+fi
 mkdir -p "/etc/netns/$board"
 printf 'nameserver %s\n' "$server_address" > "/etc/netns/$board/resolv.conf"
 # The fault rules match on the bytes a connection has carried.
