@@ -4,16 +4,11 @@
 #include "NonBlockingCall.h"
 
 #include <QByteArray>
-#include <QDeadlineTimer>
-#include <algorithm>
-#include <cerrno>
-#include <limits>
-#ifdef _WIN32
-#include <winsock2.h>
-#define poll WSAPoll
-#else
-#include <poll.h>
-#endif
+#include <QPromise>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -27,46 +22,20 @@ void setOption(MYSQL* mysql, mysql_option option, const void* value)
                             QStringLiteral("The client library refused a connection option (%1)").arg(int(option)));
 }
 
-// Waits, blocking, for what a non-blocking call asks for; returns the events for its *_cont,
-// or 0 when the deadline passed first.
-int waitFor(MYSQL* mysql, int status, const QDeadlineTimer& deadline)
-{
-    pollfd socket{};
-    socket.fd = mysql_get_socket(mysql);
-    socket.events = short((status & MYSQL_WAIT_READ ? POLLIN : 0) | (status & MYSQL_WAIT_WRITE ? POLLOUT : 0) |
-                          (status & MYSQL_WAIT_EXCEPT ? POLLPRI : 0));
-    for (;;) {
-        const qint64 left = deadline.remainingTime(); // -1: for ever
-        qint64 wait = left;
-        bool libraryTimeout = false;
-        if (status & MYSQL_WAIT_TIMEOUT) {
-            const qint64 library = mysql_get_timeout_value_ms(mysql);
-            if (left < 0 || library <= left) {
-                wait = library;
-                libraryTimeout = true;
-            }
-        }
-        socket.revents = 0;
-        const int polled = poll(&socket, 1, int(std::min<qint64>(wait, std::numeric_limits<int>::max())));
-        if (polled < 0) {
-            if (errno == EINTR)
-                continue;
-            return MYSQL_WAIT_EXCEPT; // the library finds out what is wrong with the socket
-        }
-        if (polled == 0)
-            return libraryTimeout ? MYSQL_WAIT_TIMEOUT : 0;
-        int ready = 0;
-        if (socket.revents & (POLLIN | POLLHUP | POLLERR))
-            ready |= MYSQL_WAIT_READ;
-        if (socket.revents & POLLOUT)
-            ready |= MYSQL_WAIT_WRITE;
-        if (socket.revents & POLLPRI)
-            ready |= MYSQL_WAIT_EXCEPT;
-        return ready != 0 ? ready : MYSQL_WAIT_EXCEPT;
-    }
-}
-
 } // namespace
+
+// A connect on a thread of its own. The client library looks the host name up with a
+// blocking call, even in its non-blocking connect, and a name server that does not answer
+// would hold up whichever thread asked: never the event loop's. The thread and the board
+// share this; whichever lets go of it last closes the handle.
+struct ConnectAttempt
+{
+    MysqlHandle mysql;
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool finished = false; // under the mutex, as is `connected`
+    bool connected = false;
+};
 
 OrderConnection::OrderConnection(ConnectionSettings settings)
     : m_settings(std::move(settings))
@@ -113,59 +82,85 @@ MysqlHandle OrderConnection::newHandle() const
     return mysql;
 }
 
+std::shared_ptr<ConnectAttempt> OrderConnection::startAttempt(QFuture<void>* finished) const
+{
+    auto attempt = std::make_shared<ConnectAttempt>();
+    attempt->mysql = newHandle();
+    QPromise<void> promise;
+    if (finished)
+        *finished = promise.future();
+    // The thread holds the attempt as well: one given up on goes when its connect ends, on
+    // that thread, and nothing of the board's is touched then.
+    std::thread([attempt, promise = std::move(promise)]() mutable {
+        promise.start();
+        MYSQL* connected = mysql_real_connect(attempt->mysql.get(), nullptr, nullptr, nullptr, nullptr, 0, nullptr, 0);
+        {
+            const std::lock_guard lock(attempt->mutex);
+            attempt->connected = connected != nullptr;
+            attempt->finished = true;
+        }
+        attempt->changed.notify_all();
+        promise.finish();
+    }).detach();
+    return attempt;
+}
+
 void OrderConnection::open()
 {
     close();
-    MysqlHandle mysql = newHandle();
-    // The library's own time-outs start again with every byte: the connect as a whole has
-    // the deadline, so it is driven here step by step.
+    const std::shared_ptr<ConnectAttempt> attempt = startAttempt();
     const unsigned int seconds = m_settings.answerDeadlineSeconds;
-    const QDeadlineTimer deadline =
-        seconds == 0 ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(qint64(seconds) * 1000);
-    MYSQL* connected = nullptr;
-    int status = mysql_real_connect_start(&connected, mysql.get(), nullptr, nullptr, nullptr, nullptr, 0, nullptr, 0);
-    while (status != 0) {
-        const int ready = waitFor(mysql.get(), status, deadline);
-        if (ready == 0)
-            throw DatabaseError::noAnswer(seconds); // the handle goes, and the connect with it
-        status = mysql_real_connect_cont(&connected, mysql.get(), ready);
+    std::unique_lock lock(attempt->mutex);
+    const auto finished = [&] {
+        return attempt->finished;
+    };
+    if (seconds == 0)
+        attempt->changed.wait(lock, finished);
+    else if (!attempt->changed.wait_for(lock, std::chrono::seconds(seconds), finished))
+        throw DatabaseError::noAnswer(seconds); // the thread closes the handle when it is done
+    if (!attempt->connected) {
+        throw DatabaseError(DatabaseError::Kind::Connection, QString::fromUtf8(mysql_error(attempt->mysql.get())),
+                            mysql_errno(attempt->mysql.get()));
     }
-    if (!connected) {
-        throw DatabaseError(DatabaseError::Kind::Connection, QString::fromUtf8(mysql_error(mysql.get())),
-                            mysql_errno(mysql.get()));
-    }
-    m_mysql = std::move(mysql);
+    m_mysql = std::move(attempt->mysql);
 }
 
 void OrderConnection::openAsync(NonBlockingCall& call, std::function<void(std::exception_ptr)> done)
 {
     close();
+    QFuture<void> finished;
     try {
-        m_connecting = newHandle();
+        m_attempt = startAttempt(&finished);
     } catch (...) {
         done(std::current_exception());
         return;
     }
-    MYSQL* mysql = m_connecting.get();
-    auto result = std::make_shared<MYSQL*>(nullptr);
-    const int status = mysql_real_connect_start(result.get(), mysql, nullptr, nullptr, nullptr, nullptr, 0, nullptr, 0);
-    call.run(
-        mysql, status, [mysql, result](int ready) { return mysql_real_connect_cont(result.get(), mysql, ready); },
-        [this, mysql, result, done = std::move(done)] {
-            if (!*result) {
-                const DatabaseError error(DatabaseError::Kind::Connection, QString::fromUtf8(mysql_error(mysql)),
-                                          mysql_errno(mysql));
-                m_connecting.reset();
-                done(std::make_exception_ptr(error));
-                return;
-            }
-            m_mysql = std::move(m_connecting);
-            done(nullptr);
-        });
+    m_watcher = std::make_unique<QFutureWatcher<void>>();
+    QObject::connect(m_watcher.get(), &QFutureWatcherBase::finished, &call, [this, done = std::move(done)] {
+        // The watcher is the signal's sender: it goes later. Its thread has let go of the handle.
+        m_watcher.release()->deleteLater();
+        const std::shared_ptr<ConnectAttempt> attempt = std::exchange(m_attempt, nullptr);
+        MYSQL* mysql = attempt->mysql.get();
+        if (!attempt->connected) {
+            done(std::make_exception_ptr(DatabaseError(DatabaseError::Kind::Connection,
+                                                       QString::fromUtf8(mysql_error(mysql)), mysql_errno(mysql))));
+            return;
+        }
+        m_mysql = std::move(attempt->mysql);
+        done(nullptr);
+    });
+    m_watcher->setFuture(finished);
 }
 
 void OrderConnection::close()
 {
-    m_connecting.reset();
+    // A connect under way is left to its thread, which closes its handle when done.
+    m_watcher.reset();
+    m_attempt.reset();
     m_mysql.reset();
+}
+
+OrderConnection::~OrderConnection()
+{
+    close();
 }

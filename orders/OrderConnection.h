@@ -3,10 +3,13 @@
 #include "ConnectionSettings.h"
 #include "MysqlHandles.h"
 
+#include <QFutureWatcher>
 #include <exception>
 #include <functional>
+#include <memory>
 
 class NonBlockingCall;
+struct ConnectAttempt;
 
 // The board's one connection to the order database (`UniConnection1`).
 class OrderConnection
@@ -17,11 +20,15 @@ public:
     OrderConnection(const OrderConnection&) = delete;
     OrderConnection& operator=(const OrderConnection&) = delete;
 
-    // Connects anew from the settings and the option files; throws DatabaseError.
+    ~OrderConnection();
+
+    // Connects anew from the settings and the option files; throws DatabaseError. Gives up
+    // after the settings' answer deadline, even while the host name is still being looked up.
     void open();
-    // The same without blocking: `done` runs from the event loop with the error, if any.
+    // The same without blocking: `done` runs from the event loop (of `call`'s thread) with
+    // the error, if any. The event loop goes on meanwhile, whatever the name server does.
     void openAsync(NonBlockingCall& call, std::function<void(std::exception_ptr)> done);
-    // Closes the connection; harmless when already closed.
+    // Closes the connection, and forgets a connect under way; harmless when already closed.
     void close();
     bool isOpen() const { return m_mysql != nullptr; }
 
@@ -31,8 +38,11 @@ public:
 
 private:
     MysqlHandle newHandle() const;
+    // Starts the connect of a new handle on a thread of its own.
+    std::shared_ptr<ConnectAttempt> startAttempt(QFuture<void>* finished = nullptr) const;
 
     ConnectionSettings m_settings;
     MysqlHandle m_mysql;
-    MysqlHandle m_connecting;
+    std::shared_ptr<ConnectAttempt> m_attempt;
+    std::unique_ptr<QFutureWatcher<void>> m_watcher;
 };

@@ -9,7 +9,8 @@ packages=(
     libmariadb-dev mariadb-server mariadb-client
     fonts-wine
     xvfb xdotool x11-utils x11-xserver-utils xauth imagemagick
-    python3
+    python3 openssl
+    nftables iproute2
     dpkg-dev file desktop-file-utils
     libbenchmark-dev valgrind
 )

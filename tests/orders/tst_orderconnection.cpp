@@ -1,8 +1,10 @@
 #include "DatabaseError.h"
+#include "NonBlockingCall.h"
 #include "OrderConnection.h"
 #include "TestDatabase.h"
 
 #include <QFile>
+#include <QSignalSpy>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -45,6 +47,8 @@ private slots:
     void missingDatabaseFails();
     void reopenAfterFailure();
     void closeIsHarmlessTwice();
+    void loginPlugins_data();
+    void loginPlugins();
 
 private:
     QString m_password;
@@ -195,6 +199,74 @@ void TestOrderConnection::closeIsHarmlessTwice()
     connection.close();
     connection.close();
     QVERIFY(!connection.isOpen());
+}
+
+void TestOrderConnection::loginPlugins_data()
+{
+    QTest::addColumn<QString>("plugin");  // the account's authentication plugin on the server
+    QTest::addColumn<QString>("created"); // how the account is created, its password given as %1
+    QTest::addColumn<QString>("soname");  // the server plugin to install first, if any
+
+    QTest::addRow("ed25519") << "ed25519"
+                             << "IDENTIFIED VIA ed25519 USING PASSWORD('%1')"
+                             << "auth_ed25519";
+    QTest::addRow("native password") << "mysql_native_password"
+                                     << "IDENTIFIED VIA mysql_native_password USING PASSWORD('%1')"
+                                     << "";
+}
+
+void TestOrderConnection::loginPlugins()
+{
+    QFETCH(QString, plugin);
+    QFETCH(QString, created);
+    QFETCH(QString, soname);
+    TestDatabase db;
+    if (!soname.isEmpty() &&
+        db.scalar(
+            QStringLiteral("SELECT COUNT(*) FROM information_schema.plugins WHERE plugin_name = '%1'").arg(plugin)) ==
+            QLatin1String("0"))
+        db.exec(QStringLiteral("INSTALL SONAME '%1'").arg(soname));
+    const QString user = QStringLiteral("sartelo_login");
+    const QString password = QStringLiteral("Pl-%1").arg(m_password);
+    db.exec(QStringLiteral("CREATE OR REPLACE USER '%1'@'127.0.0.1' ").arg(user) + created.arg(password));
+    auto dropUser = qScopeGuard([&] { db.exec(QStringLiteral("DROP USER IF EXISTS '%1'@'127.0.0.1'").arg(user)); });
+    db.exec(QStringLiteral("GRANT SELECT ON tolmara.* TO '%1'@'127.0.0.1'").arg(user));
+    QCOMPARE(db.scalar(QStringLiteral("SELECT JSON_VALUE(priv, '$.plugin') FROM mysql.global_priv "
+                                      "WHERE user = '%1' AND host = '127.0.0.1'")
+                           .arg(user)),
+             plugin);
+
+    QTemporaryDir dir;
+    ConnectionSettings settings;
+    settings.optionFile =
+        writeOptionFile(dir, QStringLiteral("[sartelo]\nport=%1\nuser=%2\npassword=%3\n").arg(m_port, user, password));
+    OrderConnection connection(settings);
+    connection.open();
+    QCOMPARE(queryText(connection, "SELECT CURRENT_USER()"), user + QStringLiteral("@127.0.0.1"));
+
+    // The board's reconnects go through the non-blocking connect: the same plugin there.
+    NonBlockingCall call;
+    std::exception_ptr failure;
+    bool finished = false;
+    connection.openAsync(call, [&](std::exception_ptr error) {
+        failure = error;
+        finished = true;
+    });
+    QVERIFY(QTest::qWaitFor([&] { return finished; }, 10000));
+    QVERIFY(!failure);
+    QCOMPARE(queryText(connection, "SELECT CURRENT_USER()"), user + QStringLiteral("@127.0.0.1"));
+
+    // A wrong password is refused by the same plugin, and named nowhere.
+    const QString wrong = QStringLiteral("Wr0ng-%1").arg(password);
+    writeOptionFile(dir, QStringLiteral("[sartelo]\nport=%1\nuser=%2\npassword=%3\n").arg(m_port, user, wrong));
+    try {
+        connection.open();
+        QFAIL("a wrong password was accepted");
+    } catch (const DatabaseError& error) {
+        QCOMPARE(error.code(), 1045u);
+        QVERIFY(!error.message().contains(wrong));
+        QVERIFY(!error.message().contains(password));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestOrderConnection)

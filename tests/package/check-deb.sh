@@ -210,6 +210,19 @@ contents)
         done
         [ -n "$named" ] || fail "$library comes from $(tr '\n' ' ' <<<"$owners"), which Depends does not name: $depends"
     done
+    # The client library loads its login plugins (ed25519, MySQL 8's caching_sha2_password,
+    # sha256_password) from its plugin folder at run time, out of dpkg-shlibdeps' sight: the
+    # package that holds them must be named too. (On Debian 12 it is libmariadb3 itself.)
+    for plugin in client_ed25519.so caching_sha2_password.so sha256_password.so; do
+        owners=$(dpkg -S "*/plugin/$plugin" 2>/dev/null | grep -i mariadb | sed 's/: .*//; s/:[^,]*//g' |
+            tr ',' '\n' | sed 's/^ *//' | sort -u || true)
+        [ -n "$owners" ] || fail "no installed package holds the client plugin $plugin"
+        named=""
+        for owner in $owners; do
+            grep -qxF "$owner" <<<"$depend_names" && named=$owner
+        done
+        [ -n "$named" ] || fail "the client plugin $plugin comes from $owners, which Depends does not name: $depends"
+    done
     log "Depends: $depends"
 
     # The icons are the drawn ones, each at its size.

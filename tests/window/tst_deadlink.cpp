@@ -1,0 +1,276 @@
+// A dead link between the board and a server on another machine: the board runs in a
+// network namespace of its own, joined by a veth pair to the server's, and nftables
+// drops packets on the board's side. Run through tests/support/netns-pair.sh.
+
+#include "AnalogClock.h"
+#include "BalloonHint.h"
+#include "BoardWatch.h"
+#include "PrivateServer.h"
+#include "TForm1.h"
+#include "TSlotButton.h"
+#include "TahomaFont.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QHelpEvent>
+#include <QMessageBox>
+#include <QProcess>
+#include <QSet>
+#include <QSignalSpy>
+#include <QTest>
+#include <memory>
+
+namespace {
+
+// Runs a program to its end while the event loop goes on; true when it exited with 0.
+bool runToEnd(const QString& program, const QStringList& arguments, const QByteArray& input = {})
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.start(program, arguments);
+    if (!process.waitForStarted())
+        return false;
+    process.write(input);
+    process.closeWriteChannel();
+    while (process.state() != QProcess::NotRunning) {
+        if (!process.waitForFinished(5))
+            QCoreApplication::processEvents();
+    }
+    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+const QString faultTable = QStringLiteral("inet sartelo_fault");
+
+// After the link is back: the refresh under way may still wait for an answer that was
+// dropped, until its deadline; the next one, a tick later, finds the server.
+qint64 recoveryBound()
+{
+    const ConnectionSettings settings;
+    return qint64(settings.answerDeadlineSeconds) * 1000 + 5000 + 2000;
+}
+
+} // namespace
+
+class TestDeadLink : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void linkDropped();
+    void answersDroppedMidResult();
+
+private:
+    // Loads nftables rules into a table of the test's own, in the board's namespace.
+    bool addRules(const QString& chains) const;
+    // Adding the table first makes its removal harmless when it is not there.
+    bool removeRules() const
+    {
+        return runToEnd(QStringLiteral("nft"), {QStringLiteral("-f"), QStringLiteral("-")},
+                        QStringLiteral("table %1\ndelete table %1\n").arg(faultTable).toUtf8());
+    }
+    bool loadYard(int orders, int noteBytes) const;
+    bool setPlate(const QString& plate) const;
+    QString firstPlate() const { return m_form->slotButton(0)->text(); }
+    bool waitForPlate(const QString& plate, int timeoutMs) const
+    {
+        return QTest::qWaitFor([&] { return firstPlate() == plate && !m_form->errorBox(); }, timeoutMs);
+    }
+
+    QString m_serverAddress;
+    std::unique_ptr<PrivateServer> m_server;
+    QString m_optionFile;
+    std::unique_ptr<TForm1> m_form;
+};
+
+void TestDeadLink::initTestCase()
+{
+    const QString ns = qEnvironmentVariable("SARTELO_NETNS_SERVER");
+    m_serverAddress = qEnvironmentVariable("SARTELO_NETNS_SERVER_ADDRESS");
+    const QString boardAddress = qEnvironmentVariable("SARTELO_NETNS_BOARD_ADDRESS");
+    if (ns.isEmpty() || m_serverAddress.isEmpty())
+        QFAIL("no network namespaces: run this test through tests/support/netns-pair.sh");
+    ensureTahoma();
+    m_server = std::make_unique<PrivateServer>();
+    QVERIFY2(m_server->start({QStringLiteral("--bind-address=") + m_serverAddress},
+                             {QStringLiteral("ip"), QStringLiteral("netns"), QStringLiteral("exec"), ns}),
+             "the server in its namespace did not start");
+    QVERIFY(m_server->createOrderDatabase());
+    // The board logs in from its own address, with an account that may only read.
+    const QString password = QStringLiteral("b-") + m_server->password();
+    QVERIFY(m_server->sql(QStringLiteral("CREATE USER 'sartelo_board'@'%1' IDENTIFIED BY '%2';"
+                                         "GRANT SELECT ON tolmara.* TO 'sartelo_board'@'%1';")
+                              .arg(boardAddress, password)));
+    m_optionFile = m_server->writeOptionFile(
+        QStringLiteral("my.cnf"),
+        QStringLiteral("[sartelo]\nhost=%1\nuser=sartelo_board\npassword=%2\n").arg(m_serverAddress, password));
+}
+
+void TestDeadLink::init()
+{
+    QVERIFY(removeRules());
+    QVERIFY(loadYard(30, 0));
+    m_form = std::make_unique<TForm1>(PrivateServer::boardSettings(m_optionFile));
+    m_form->resize(TForm1::DesignClientSize);
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    QSignalSpy refreshed(m_form.get(), &TForm1::refreshed);
+    m_form->Timer1Timer();
+    QVERIFY(refreshed.wait(10000));
+    QCOMPARE(firstPlate(), QStringLiteral("P000"));
+}
+
+void TestDeadLink::cleanup()
+{
+    m_form.reset();
+    QVERIFY(removeRules());
+    QCOMPARE(LoopWatch::openBoxes(), 0);
+}
+
+bool TestDeadLink::addRules(const QString& chains) const
+{
+    return runToEnd(QStringLiteral("nft"), {QStringLiteral("-f"), QStringLiteral("-")},
+                    QStringLiteral("table %1 {\n%2\n}\n").arg(faultTable, chains).toUtf8());
+}
+
+bool TestDeadLink::loadYard(int orders, int noteBytes) const
+{
+    return m_server->sql(
+        QStringLiteral("USE tolmara; DELETE FROM pedido;"
+                       "INSERT INTO pedido (numped, sequencia, codcli, codmoeda, status, tipoos, "
+                       "tipopedido, placa, obsinterna, vlliquido) "
+                       "SELECT 5000 + seq, seq + 1, 1, 1, 'A', 'S', 'I', CONCAT('P', LPAD(seq, 3, '0')), "
+                       "REPEAT('x', %2), 100 + seq FROM seq_0_to_%1")
+            .arg(orders - 1)
+            .arg(noteBytes));
+}
+
+bool TestDeadLink::setPlate(const QString& plate) const
+{
+    return m_server->sql(QStringLiteral("UPDATE tolmara.pedido SET placa = '%1' WHERE numped = 5000").arg(plate));
+}
+
+void TestDeadLink::linkDropped()
+{
+    // Every packet between the two namespaces is dropped for 30 s: no answer, no refusal.
+    TSlotButton* painted = m_form->slotButton(0);
+    const QStringList before = boardState(*m_form);
+    LoopWatch watch;
+    QVERIFY(addRules(QStringLiteral("chain in { type filter hook input priority 0; ip saddr %1 drop; }\n"
+                                    "chain out { type filter hook output priority 0; ip daddr %1 drop; }")
+                         .arg(m_serverAddress)));
+    QElapsedTimer down;
+    down.start();
+    QVERIFY(setPlate(QStringLiteral("DEAD001"))); // over the server's own socket
+
+    QSet<QTime> clockTimes;
+    bool balloonShown = false;
+    qint64 boxAfter = -1;
+    while (down.elapsed() < 30000) {
+        QTest::qWait(250);
+        clockTimes.insert(m_form->clock()->time());
+        if (boxAfter < 0 && m_form->errorBox())
+            boxAfter = down.elapsed();
+        if (!balloonShown && down.elapsed() > 7000) {
+            QTest::mouseMove(painted, painted->rect().center());
+            QHelpEvent help(QEvent::ToolTip, painted->rect().center(), painted->mapToGlobal(painted->rect().center()));
+            QApplication::sendEvent(painted, &help);
+            balloonShown = BalloonHint::current() && BalloonHint::current()->isVisible();
+        }
+    }
+    QVERIFY2(clockTimes.size() >= 28, qPrintable(QString::number(clockTimes.size())));
+    QVERIFY(balloonShown);
+    QCOMPARE(LoopWatch::openBoxes(), 1);
+    const QString text = m_form->errorBox()->text();
+    // Not before the read time-out of the first refresh that met the dead link.
+    const ConnectionSettings settings;
+    QVERIFY2(boxAfter >= qint64(settings.readTimeoutSeconds) * 1000 - 200, qPrintable(QString::number(boxAfter)));
+    QCOMPARE(boardState(*m_form), before);
+
+    QVERIFY(removeRules());
+    QElapsedTimer back;
+    back.start();
+    QVERIFY2(waitForPlate(QStringLiteral("DEAD001"), 30000), "not current again after the link came back");
+    const qint64 recovery = back.elapsed();
+    QVERIFY2(recovery <= recoveryBound(), qPrintable(QString::number(recovery)));
+    QCOMPARE(watch.mostBoxes(), 1);
+    QVERIFY2(watch.largestGap() <= 100, qPrintable(QStringLiteral("gap %1 ms").arg(watch.largestGap())));
+    figure("link dropped", QStringLiteral("largest gap %1 ms, most boxes %2, box \"%3\" %4 ms after the drop, "
+                                          "clock showed %5 times in 30 s, recovered %6 ms after the link was back")
+                               .arg(watch.largestGap())
+                               .arg(watch.mostBoxes())
+                               .arg(text)
+                               .arg(boxAfter)
+                               .arg(clockTimes.size())
+                               .arg(recovery));
+}
+
+void TestDeadLink::answersDroppedMidResult()
+{
+    // A large result (10,000 orders with 4,000-byte notes, some 40 MB); then the server's
+    // answers on any connection the board opens from now on are dropped once it has sent
+    // 1 MB on it, that is within the first result.
+    QVERIFY(loadYard(10000, 4000));
+    QVERIFY(setPlate(QStringLiteral("BIG0001")));
+    QVERIFY(waitForPlate(QStringLiteral("BIG0001"), 15000));
+    const QStringList before = boardState(*m_form);
+    LoopWatch watch;
+    QVERIFY(addRules(QStringLiteral("chain out { type filter hook output priority 0; ct state new ip daddr %1 "
+                                    "ct mark set 1; }\n"
+                                    "chain in { type filter hook input priority 0; ct mark 1 ip saddr %1 "
+                                    "ct reply bytes > 1000000 counter drop; }")
+                         .arg(m_serverAddress)));
+    // The board's session ends, so its next refresh opens a new connection and meets the rule.
+    QVERIFY(m_server->killBoardSessions());
+    QElapsedTimer cut;
+    cut.start();
+    QVERIFY2(QTest::qWaitFor([&] { return m_form->errorBox() != nullptr; }, 5000 + 12000),
+             "no box for the answers that stopped");
+    const qint64 boxAfter = cut.elapsed();
+    const QString text = m_form->errorBox()->text();
+    QTest::qWait(6000); // another failing tick: still the one box
+    QCOMPARE(LoopWatch::openBoxes(), 1);
+    QCOMPARE(boardState(*m_form), before);
+
+    // The rule did drop answers: the cut came within the result, not before it.
+    QProcess list;
+    list.start(QStringLiteral("nft"), {QStringLiteral("list"), QStringLiteral("table"), QStringLiteral("inet"),
+                                       QStringLiteral("sartelo_fault")});
+    QVERIFY(list.waitForFinished());
+    const QString rules = QString::fromUtf8(list.readAllStandardOutput());
+    QVERIFY2(rules.contains(QStringLiteral("counter packets")) && !rules.contains(QStringLiteral("counter packets 0 ")),
+             qPrintable(rules));
+
+    // The fault itself: the gap until now. The refresh that recovers decodes all 10,000
+    // rows at once, which takes longer in a sanitizer build: reported, not bounded here.
+    const qint64 faultGap = watch.largestGap();
+    QVERIFY2(faultGap <= 100, qPrintable(QStringLiteral("gap %1 ms").arg(faultGap)));
+    const int faultBoxes = watch.mostBoxes();
+    watch.reset();
+
+    QVERIFY(setPlate(QStringLiteral("BIG0002")));
+    QVERIFY(removeRules());
+    QElapsedTimer back;
+    back.start();
+    QVERIFY2(waitForPlate(QStringLiteral("BIG0002"), 30000), "not current again after the answers came back");
+    const qint64 recovery = back.elapsed();
+    QVERIFY2(recovery <= recoveryBound(), qPrintable(QString::number(recovery)));
+    // The box of the fault closes with the refresh that recovers: still the one.
+    QVERIFY(watch.mostBoxes() <= 1);
+    QCOMPARE(faultBoxes, 1);
+    figure("answers dropped mid-result",
+           QStringLiteral("largest gap %1 ms (%2 ms in the recovering 10,000-row refresh), most boxes %3, box \"%4\" "
+                          "%5 ms after the session ended, recovered %6 ms after the answers came back")
+               .arg(faultGap)
+               .arg(watch.largestGap())
+               .arg(faultBoxes)
+               .arg(text)
+               .arg(boxAfter)
+               .arg(recovery));
+}
+
+QTEST_MAIN(TestDeadLink)
+#include "tst_deadlink.moc"

@@ -1,0 +1,287 @@
+// The board names its server by host name, and the name server stops answering: the board
+// runs on, since no name lookup ever holds up its event loop. It runs in a network
+// namespace whose name server is the test's own (tests/support/name-server.py), so it is
+// run through tests/support/netns-pair.sh.
+
+#include "AnalogClock.h"
+#include "BalloonHint.h"
+#include "BoardWatch.h"
+#include "PrivateServer.h"
+#include "Startup.h"
+#include "TForm1.h"
+#include "TSlotButton.h"
+#include "TahomaFont.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QHelpEvent>
+#include <QMessageBox>
+#include <QProcess>
+#include <QSet>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <memory>
+
+namespace {
+
+const QString serverName = QStringLiteral("servidor");
+
+// After the name server answers again: the refresh under way may still wait for the
+// lookup that was not answered, until its deadline; the next one, a tick later, connects.
+qint64 recoveryBound()
+{
+    const ConnectionSettings settings;
+    return qint64(settings.answerDeadlineSeconds) * 1000 + 5000 + 2000;
+}
+
+} // namespace
+
+class TestNameLookup : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void silentNameServerWhileRunning();
+    void silentNameServerAtStart();
+    void closedDuringLookup();
+    void unknownName();
+
+private:
+    // Tells the name server "silent" or "answer"; true once it holds it.
+    bool nameServer(const QString& command);
+    bool setPlate(const QString& plate) const;
+    // Polls every 20 ms for a visible box; accepts it and returns its text and when it showed.
+    void watchForBoxes(QTimer& look, QStringList& texts, qint64& firstAfter, const QElapsedTimer& since);
+
+    std::unique_ptr<PrivateServer> m_server;
+    QProcess m_nameServer;
+    QString m_optionFile;
+};
+
+void TestNameLookup::initTestCase()
+{
+    const QString ns = qEnvironmentVariable("SARTELO_NETNS_SERVER");
+    const QString serverAddress = qEnvironmentVariable("SARTELO_NETNS_SERVER_ADDRESS");
+    const QString boardAddress = qEnvironmentVariable("SARTELO_NETNS_BOARD_ADDRESS");
+    if (ns.isEmpty() || serverAddress.isEmpty())
+        QFAIL("no network namespaces: run this test through tests/support/netns-pair.sh");
+    ensureTahoma();
+    m_server = std::make_unique<PrivateServer>();
+    QVERIFY2(m_server->start({QStringLiteral("--bind-address=") + serverAddress},
+                             {QStringLiteral("ip"), QStringLiteral("netns"), QStringLiteral("exec"), ns}),
+             "the server in its namespace did not start");
+    QVERIFY(m_server->createOrderDatabase());
+    QVERIFY(m_server->sql(
+        QStringLiteral("CREATE USER 'sartelo_board'@'%1' IDENTIFIED BY '%2'; GRANT SELECT ON tolmara.* TO "
+                       "'sartelo_board'@'%1'; USE tolmara; INSERT INTO pedido (numped, sequencia, codcli, codmoeda, "
+                       "status, tipoos, tipopedido, placa, vlliquido) VALUES (5000, 1, 1, 1, 'A', 'S', 'I', 'P000', 1)")
+            .arg(boardAddress, m_server->password())));
+    m_optionFile = m_server->writeOptionFile(
+        QStringLiteral("my.cnf"), QStringLiteral("[sartelo]\nhost=%1\nuser=sartelo_board\n").arg(serverName));
+
+    m_nameServer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_nameServer.start(QStringLiteral("ip"),
+                       {QStringLiteral("netns"), QStringLiteral("exec"), ns, QStringLiteral("python3"),
+                        QStringLiteral(SARTELO_SUPPORT_DIR "/name-server.py"), serverAddress, serverName,
+                        serverAddress});
+    QVERIFY(m_nameServer.waitForReadyRead(10000));
+    QCOMPARE(m_nameServer.readLine().trimmed(), QByteArray("READY"));
+}
+
+void TestNameLookup::init()
+{
+    QVERIFY(nameServer(QStringLiteral("answer")));
+    QVERIFY(setPlate(QStringLiteral("P000")));
+}
+
+void TestNameLookup::cleanup()
+{
+    QCOMPARE(LoopWatch::openBoxes(), 0);
+}
+
+bool TestNameLookup::nameServer(const QString& command)
+{
+    m_nameServer.write(command.toUtf8() + '\n');
+    const QByteArray expected = "OK " + command.toUtf8();
+    QDeadlineTimer deadline(5000);
+    while (!deadline.hasExpired()) {
+        if (!m_nameServer.canReadLine()) {
+            m_nameServer.waitForReadyRead(50);
+            continue;
+        }
+        const QByteArray line = m_nameServer.readLine().trimmed();
+        if (line == expected)
+            return true;
+        qWarning("name server: unexpected \"%s\"", line.constData());
+    }
+    qWarning("name server: no answer to \"%s\" (state %d)", qPrintable(command), int(m_nameServer.state()));
+    return false;
+}
+
+bool TestNameLookup::setPlate(const QString& plate) const
+{
+    return m_server->sql(QStringLiteral("UPDATE tolmara.pedido SET placa = '%1' WHERE numped = 5000").arg(plate));
+}
+
+void TestNameLookup::watchForBoxes(QTimer& look, QStringList& texts, qint64& firstAfter, const QElapsedTimer& since)
+{
+    look.setInterval(20);
+    connect(&look, &QTimer::timeout, this, [&] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(widget);
+            if (box && box->isVisible()) {
+                if (firstAfter < 0)
+                    firstAfter = since.elapsed();
+                texts << box->text();
+                box->accept();
+            }
+        }
+    });
+    look.start();
+}
+
+void TestNameLookup::silentNameServerWhileRunning()
+{
+    TForm1 form(PrivateServer::boardSettings(m_optionFile));
+    form.resize(TForm1::DesignClientSize);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QSignalSpy refreshed(&form, &TForm1::refreshed);
+    form.Timer1Timer();
+    QVERIFY(refreshed.wait(10000));
+    QCOMPARE(form.slotButton(0)->text(), QStringLiteral("P000"));
+    const QStringList before = boardState(form);
+
+    // The name server falls silent and the board's session ends: its next refresh must
+    // look the server's name up again, and the lookup hangs.
+    LoopWatch watch;
+    QVERIFY(nameServer(QStringLiteral("silent")));
+    QVERIFY(m_server->killBoardSessions());
+    QVERIFY(setPlate(QStringLiteral("LOOKUP1")));
+    QElapsedTimer silent;
+    silent.start();
+    TSlotButton* painted = form.slotButton(0);
+    QSet<QTime> clockTimes;
+    bool balloonShown = false;
+    qint64 boxAfter = -1;
+    while (silent.elapsed() < 30000) {
+        QTest::qWait(250);
+        clockTimes.insert(form.clock()->time());
+        if (boxAfter < 0 && form.errorBox())
+            boxAfter = silent.elapsed();
+        if (!balloonShown && silent.elapsed() > 7000) {
+            QTest::mouseMove(painted, painted->rect().center());
+            QHelpEvent help(QEvent::ToolTip, painted->rect().center(), painted->mapToGlobal(painted->rect().center()));
+            QApplication::sendEvent(painted, &help);
+            balloonShown = BalloonHint::current() && BalloonHint::current()->isVisible();
+        }
+    }
+    QVERIFY2(clockTimes.size() >= 28, qPrintable(QString::number(clockTimes.size())));
+    QVERIFY(balloonShown);
+    QCOMPARE(LoopWatch::openBoxes(), 1);
+    const QString text = form.errorBox()->text();
+    const ConnectionSettings settings;
+    QVERIFY2(boxAfter >= qint64(settings.answerDeadlineSeconds) * 1000 - 200, qPrintable(QString::number(boxAfter)));
+    QCOMPARE(boardState(form), before);
+
+    QVERIFY(nameServer(QStringLiteral("answer")));
+    QElapsedTimer back;
+    back.start();
+    QVERIFY2(QTest::qWaitFor([&] { return painted->text() == QLatin1String("LOOKUP1") && !form.errorBox(); }, 30000),
+             "not current again after the name server answered");
+    const qint64 recovery = back.elapsed();
+    QVERIFY2(recovery <= recoveryBound(), qPrintable(QString::number(recovery)));
+    QCOMPARE(watch.mostBoxes(), 1);
+    QVERIFY2(watch.largestGap() <= 100, qPrintable(QStringLiteral("gap %1 ms").arg(watch.largestGap())));
+    figure("silent name server", QStringLiteral("largest gap %1 ms, most boxes %2, box \"%3\" %4 ms after it fell "
+                                                "silent, clock showed %5 times in 30 s, recovered %6 ms after it "
+                                                "answered again")
+                                     .arg(watch.largestGap())
+                                     .arg(watch.mostBoxes())
+                                     .arg(text)
+                                     .arg(boxAfter)
+                                     .arg(clockTimes.size())
+                                     .arg(recovery));
+}
+
+void TestNameLookup::silentNameServerAtStart()
+{
+    // The start-up connect gives up in time too: one box, then exit code 1.
+    QVERIFY(nameServer(QStringLiteral("silent")));
+    QElapsedTimer started;
+    started.start();
+    QTimer look;
+    QStringList texts;
+    qint64 boxAfter = -1;
+    watchForBoxes(look, texts, boxAfter, started);
+    QTimer::singleShot(40000, qApp, &QApplication::closeAllWindows);
+    QCOMPARE(runBoard(PrivateServer::boardSettings(m_optionFile)), 1);
+    QCOMPARE(texts.size(), 1);
+    const ConnectionSettings settings;
+    QVERIFY2(boxAfter <= qint64(settings.connectTimeoutSeconds) * 1000, qPrintable(QString::number(boxAfter)));
+    figure("silent name server at start",
+           QStringLiteral("box \"%1\" %2 ms after the start, exit code 1").arg(texts.first()).arg(boxAfter));
+}
+
+void TestNameLookup::closedDuringLookup()
+{
+    // The board runs, the name server falls silent, the next refresh hangs in its lookup,
+    // and the window is closed: the program's event loop ends at once, with exit code 0.
+    QElapsedTimer lookingUp;
+    qint64 closedAfter = -1;
+    QTimer::singleShot(0, this, [&] {
+        TForm1* form = nullptr;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                for (QWidget* widget : QApplication::topLevelWidgets())
+                    form = form ? form : qobject_cast<TForm1*>(widget);
+                return form && form->slotButton(0)->text() == QLatin1String("P000");
+            },
+            10000));
+        QVERIFY(nameServer(QStringLiteral("silent")));
+        QVERIFY(m_server->killBoardSessions());
+        lookingUp.start();
+        form->Timer1Timer(); // now: its connect waits on the lookup
+        QTest::qWait(3000);
+        closedAfter = lookingUp.elapsed();
+        form->close();
+    });
+    QTimer::singleShot(40000, qApp, &QApplication::closeAllWindows);
+    QCOMPARE(runBoard(PrivateServer::boardSettings(m_optionFile)), 0);
+    const qint64 ended = lookingUp.elapsed();
+    // Closed 3 s into the lookup, which takes the name server's time-out (some 10 s or more).
+    QVERIFY2(closedAfter >= 0 && closedAfter < 3500, qPrintable(QString::number(closedAfter)));
+    QVERIFY2(ended - closedAfter < 500, qPrintable(QString::number(ended - closedAfter)));
+    figure("closed during a hanging lookup",
+           QStringLiteral("closed %1 ms into the lookup, runBoard returned 0 %2 ms after the close")
+               .arg(closedAfter)
+               .arg(ended - closedAfter));
+}
+
+void TestNameLookup::unknownName()
+{
+    // A name that does not resolve: one box with the library's message, at start.
+    const QString optionFile = m_server->writeOptionFile(
+        QStringLiteral("unknown.cnf"), QStringLiteral("[sartelo]\nhost=nowhere\nuser=sartelo_board\n"));
+    QElapsedTimer started;
+    started.start();
+    QTimer look;
+    QStringList texts;
+    qint64 boxAfter = -1;
+    watchForBoxes(look, texts, boxAfter, started);
+    QTimer::singleShot(40000, qApp, &QApplication::closeAllWindows);
+    QCOMPARE(runBoard(PrivateServer::boardSettings(optionFile)), 1);
+    QCOMPARE(texts.size(), 1);
+    QVERIFY2(texts.first().contains(QStringLiteral("nowhere")), qPrintable(texts.first()));
+    QVERIFY(!texts.first().contains(m_server->password()));
+    figure("unknown host name", QStringLiteral("box \"%1\" %2 ms after the start").arg(texts.first()).arg(boxAfter));
+}
+
+QTEST_MAIN(TestNameLookup)
+#include "tst_namelookup.moc"
