@@ -221,7 +221,7 @@ void TestNameLookup::silentNameServerAtStart()
     qint64 boxAfter = -1;
     watchForBoxes(look, texts, boxAfter, started);
     QTimer::singleShot(40000, qApp, &QApplication::closeAllWindows);
-    QCOMPARE(runBoard(PrivateServer::boardSettings(m_optionFile)), 1);
+    QCOMPARE(runBoard(TForm1::Mode::Design, PrivateServer::boardSettings(m_optionFile)), 1);
     QCOMPARE(texts.size(), 1);
     const ConnectionSettings settings;
     QVERIFY2(boxAfter <= qint64(settings.connectTimeoutSeconds) * 1000, qPrintable(QString::number(boxAfter)));
@@ -253,7 +253,7 @@ void TestNameLookup::closedDuringLookup()
         form->close();
     });
     QTimer::singleShot(40000, qApp, &QApplication::closeAllWindows);
-    QCOMPARE(runBoard(PrivateServer::boardSettings(m_optionFile)), 0);
+    QCOMPARE(runBoard(TForm1::Mode::Design, PrivateServer::boardSettings(m_optionFile)), 0);
     const qint64 ended = lookingUp.elapsed();
     // Closed 3 s into the lookup, which takes the name server's time-out (some 10 s or more).
     QVERIFY2(closedAfter >= 0 && closedAfter < 3500, qPrintable(QString::number(closedAfter)));
@@ -276,7 +276,7 @@ void TestNameLookup::unknownName()
     qint64 boxAfter = -1;
     watchForBoxes(look, texts, boxAfter, started);
     QTimer::singleShot(40000, qApp, &QApplication::closeAllWindows);
-    QCOMPARE(runBoard(PrivateServer::boardSettings(optionFile)), 1);
+    QCOMPARE(runBoard(TForm1::Mode::Design, PrivateServer::boardSettings(optionFile)), 1);
     QCOMPARE(texts.size(), 1);
     QVERIFY2(texts.first().contains(QStringLiteral("nowhere")), qPrintable(texts.first()));
     QVERIFY(!texts.first().contains(m_server->password()));

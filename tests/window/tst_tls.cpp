@@ -182,7 +182,7 @@ void TestTls::refusedAtStart()
     });
     look.start();
     QTimer::singleShot(30000, qApp, &QApplication::closeAllWindows);
-    QCOMPARE(runBoard(settings), 1);
+    QCOMPARE(runBoard(TForm1::Mode::Design, settings), 1);
     QCOMPARE(texts.size(), 1);
     QVERIFY2(texts.first().contains(QStringLiteral("TLS/SSL error")), qPrintable(texts.first()));
     QVERIFY2(texts.first().contains(named), qPrintable(texts.first()));
