@@ -16,13 +16,14 @@
 //       [--rounds=15] [--boards=1,10,50] [--invoiced=100000] [--seconds=30] [--period-ms=5000]
 // For part 2 give the server room for the data: DB_SERVER_EXTRA_ARGS=--innodb-buffer-pool-size=512M.
 
+#include "BareClient.h"
 #include "BenchApp.h"
-#include "BenchDatabase.h"
 #include "BoardModel.h"
 #include "OrderConnection.h"
 #include "OrderQuery.h"
 #include "OrderStatement.h"
 #include "SideBySide.h"
+#include "TestDatabase.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -60,10 +61,10 @@ double residentBytes()
     return fields.size() > 1 ? fields[1].toDouble() * double(sysconf(_SC_PAGESIZE)) : 0;
 }
 
-void ticks(BenchDatabase& db, const QList<int>& sizes, int rounds, double batchSeconds)
+void ticks(TestDatabase& db, const QList<int>& sizes, int rounds, double batchSeconds)
 {
     db.createOrderDatabase(QStringLiteral("tolmara"));
-    OrderConnection connection(BenchDatabase::boardSettings());
+    OrderConnection connection(TestDatabase::boardSettings());
     connection.open();
     OrderQuery query(connection);
     BoardModel model;
@@ -143,7 +144,7 @@ Polling poll(const QString& serverPid, const QString& database, int boards, std:
     const Clock::time_point start = Clock::now();
     for (int b = 0; b < boards; ++b) {
         threads.emplace_back([&, b] {
-            OrderConnection connection(BenchDatabase::boardSettings(database));
+            OrderConnection connection(TestDatabase::boardSettings(database));
             connection.open();
             OrderQuery query(connection);
             BoardModel model;
@@ -184,7 +185,7 @@ Polling poll(const QString& serverPid, const QString& database, int boards, std:
     return result;
 }
 
-void server(BenchDatabase& db, const QList<int>& boardCounts, int invoiced, double seconds,
+void server(TestDatabase& db, const QList<int>& boardCounts, int invoiced, double seconds,
             std::chrono::milliseconds period)
 {
     const QString home = qEnvironmentVariable("MARIADB_HOME");
@@ -206,22 +207,14 @@ void server(BenchDatabase& db, const QList<int>& boardCounts, int invoiced, doub
     db.fillYard(120, invoiced);
     for (const Variant& variant : variants) {
         const QString name = QLatin1String(variant.database);
-        db.exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(name));
-        db.exec(QStringLiteral("CREATE DATABASE `%1` CHARACTER SET utf8mb4 COLLATE utf8mb4_general_ci").arg(name));
-        for (const char* table : {"pedido", "cadcliente", "cadmoeda"}) {
-            db.exec(QStringLiteral("CREATE TABLE `%1`.%2 LIKE tolmara.%2").arg(name, QLatin1String(table)));
-            db.exec(QStringLiteral("INSERT INTO `%1`.%2 SELECT * FROM tolmara.%2").arg(name, QLatin1String(table)));
-        }
-        if (variant.index)
-            db.exec(QStringLiteral("ALTER TABLE `%1`.pedido ADD %2").arg(name, QLatin1String(variant.index)));
-        db.exec(QStringLiteral("ANALYZE TABLE `%1`.pedido, `%1`.cadcliente, `%1`.cadmoeda").arg(name));
+        db.copyOrderDatabase(QStringLiteral("tolmara"), name, QLatin1String(variant.index));
         // Warm: the pages in the buffer pool.
         MysqlHandle warm = bareConnection(name);
         const QByteArray statement = orderStatementLines().join(QStringLiteral("\r\n")).toUtf8();
         for (int i = 0; i < 3; ++i)
             runBareQuery(warm.get(), statement);
     }
-    db.exec(QByteArrayLiteral("DROP DATABASE tolmara"));
+    db.exec(QStringLiteral("DROP DATABASE tolmara"));
 
     std::printf("The server's CPU with headless boards polling every %lld ms, on %d invoiced orders and 120 open "
                 "ones; each figure over %.0f s, less the idle server's.\n\n",
@@ -259,7 +252,8 @@ int main(int argc, char** argv)
     const double seconds = BenchApp::doubleOption(argc, argv, "seconds", 30);
     const std::chrono::milliseconds period(BenchApp::intOption(argc, argv, "period-ms", 5000));
 
-    BenchDatabase db;
+    BenchApp::requireServer();
+    TestDatabase db;
     if (part == QLatin1String("ticks") || part == QLatin1String("both"))
         ticks(db, sizes, rounds, batchSeconds);
     if (part == QLatin1String("server") || part == QLatin1String("both"))

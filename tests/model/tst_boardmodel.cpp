@@ -1,8 +1,10 @@
 #include "BoardModel.h"
+#include "BoardStatement.h"
 #include "DatabaseError.h"
 #include "MemoryCursor.h"
 #include "NumberPatterns.h"
 #include "OrderStatement.h"
+#include "SlotNumbers.h"
 
 #include <QTest>
 #include <limits>
@@ -97,7 +99,7 @@ void TestBoardModel::initialSlots()
     const BoardModel model;
     for (int i = 0; i < BoardModel::SlotCount; ++i) {
         const SlotState& slot = model.slot(i);
-        const int number = SlotTable::designNumber(i);
+        const int number = designNumbers[std::size_t(i)];
         QCOMPARE(slot.Tag, number);
         QCOMPARE(slot.Caption, QString::number(number).rightJustified(3, QLatin1Char('0')));
         QVERIFY(slot.Hint.isEmpty());
@@ -117,7 +119,7 @@ void TestBoardModel::startUpResetsEverySlot()
     for (int i = 0; i < BoardModel::SlotCount; ++i) {
         verifyFree(model.slot(i));
         QCOMPARE(model.slot(i).Caption,
-                 QString::number(SlotTable::designNumber(i)).rightJustified(3, QLatin1Char('0')));
+                 QString::number(designNumbers[std::size_t(i)]).rightJustified(3, QLatin1Char('0')));
         QCOMPARE(model.slot(i).FontName, QStringLiteral("Tahoma"));
     }
 }
@@ -127,8 +129,7 @@ void TestBoardModel::refreshSendsTheStatement()
     BoardModel model = startedModel();
     MemoryCursor cursor;
     model.refresh(cursor);
-    QCOMPARE(cursor.text(), orderStatementLines());
-    QCOMPARE(cursor.text().size(), 12);
+    QCOMPARE(cursor.text(), boardStatementLines);
 }
 
 void TestBoardModel::emptyResult()
