@@ -67,9 +67,10 @@ public:
 
     void close() override;
     void replaceText(const QStringList& lines) override;
-    // Sends the text, receives the whole result and binds the field list by name.
-    // A connection that is closed, or that the server dropped since the last use,
-    // is opened anew and the statement sent once more before anything fails.
+    // Sends the text, receives the whole result and binds the field list by name: openAsync()
+    // waited for in an event loop of its own. A connection that is closed, or that the server
+    // dropped since the last use, is opened anew and the statement sent once more before
+    // anything fails.
     void open() override;
     bool isOpen() const { return m_open; }
     // The same as open() without blocking the thread: `done` runs from the event loop
@@ -99,7 +100,6 @@ public:
     std::vector<OrderRow> rows() const;
 
 private:
-    void execute();
     void connectAsync();
     void sendAsync();
     void storeAsync();
