@@ -77,9 +77,9 @@ public:
     // once the result is in (with no error) or the open failed (with its DatabaseError).
     // An open that has not ended within the settings' answer deadline, connect and retry
     // included, is abandoned with its connection and fails with DatabaseError::noAnswer.
-    void openAsync(std::function<void(std::exception_ptr)> done);
+    void openAsync(std::function<void(std::exception_ptr)> done) override;
     // True while an openAsync() has not finished.
-    bool isBusy() const { return static_cast<bool>(m_done); }
+    bool isBusy() const override { return static_cast<bool>(m_done); }
 
     // The statement as it goes to the server: the lines joined by CR LF.
     QString text() const { return m_lines.join(QStringLiteral("\r\n")); }
