@@ -1,5 +1,5 @@
 // What the board costs as the work grows, headless: the model and the board's query
-// without a window, as a board's tick runs them (BoardModel::refresh() on an OrderQuery).
+// without a window, as a board's tick runs them (an OrderQuery opened, its rows applied to the model).
 //
 // 1. One tick at 0, 120, 1,000, 10,000 and 100,000 open orders (--rows), side by side with
 //    the bare query (mysql_real_query + store + free): its time, and the memory it holds
@@ -61,6 +61,15 @@ double residentBytes()
     return fields.size() > 1 ? fields[1].toDouble() * double(sysconf(_SC_PAGESIZE)) : 0;
 }
 
+// One tick of the board without its window: the query opened anew, its rows laid on the board.
+void tickOnce(BoardModel& model, OrderQuery& query)
+{
+    query.close();
+    query.replaceText(orderStatementLines());
+    query.open();
+    model.applyRows(query);
+}
+
 void ticks(TestDatabase& db, const QList<int>& sizes, int rounds, double batchSeconds)
 {
     db.createOrderDatabase(QStringLiteral("tolmara"));
@@ -71,7 +80,7 @@ void ticks(TestDatabase& db, const QList<int>& sizes, int rounds, double batchSe
     MysqlHandle bare = bareConnection();
     const QByteArray statement = orderStatementLines().join(QStringLiteral("\r\n")).toUtf8();
 
-    std::printf("One headless tick (BoardModel::refresh on an OrderQuery) next to the bare query; medians of %d "
+    std::printf("One headless tick (the query opened, its rows applied) next to the bare query; medians of %d "
                 "rounds side by side.\nHeld between ticks: the heap that the query's result and the model keep "
                 "(with the result, less with it freed), and the process's resident size after the ticks.\n\n",
                 rounds);
@@ -82,12 +91,12 @@ void ticks(TestDatabase& db, const QList<int>& sizes, int rounds, double batchSe
         db.fillYard(rows);
         if (runBareQuery(bare.get(), statement) != qulonglong(rows))
             fail("the bare query does not see the yard");
-        model.refresh(query);
+        tickOnce(model, query);
         if (query.recordCount() != rows)
             fail("the board's query does not see the yard");
 
         auto tick = [&] {
-            model.refresh(query);
+            tickOnce(model, query);
         };
         auto bareQuery = [&] {
             runBareQuery(bare.get(), statement);
@@ -154,7 +163,7 @@ Polling poll(const QString& serverPid, const QString& database, int boards, std:
                 if (stop)
                     break;
                 const Clock::time_point began = Clock::now();
-                model.refresh(query);
+                tickOnce(model, query);
                 if (measuring)
                     tickMs[std::size_t(b)].push_back(
                         std::chrono::duration<double, std::milli>(Clock::now() - began).count());

@@ -1,3 +1,4 @@
+#include "BoardStatement.h"
 #include "BoardTick.h"
 #include "DatabaseError.h"
 #include "MemoryCursor.h"
@@ -11,8 +12,9 @@
 #include <QTimer>
 
 // The refresh policy of the window, on an in-memory cursor: every tick in milliseconds.
-// One error box at a time, closed by the next refresh that succeeds; Timer1 off while a
-// tick runs and on again after every tick; a tick never starts while another runs.
+// Each tick sends the statement; one error box at a time, closed by the next refresh that
+// succeeds, the board kept as it was meanwhile; Timer1 off while a tick runs and on again
+// after every tick; a tick never starts while another runs.
 class TestRefreshPolicy : public QObject
 {
     Q_OBJECT
@@ -78,6 +80,7 @@ void TestRefreshPolicy::ticks()
         QVERIFY(tick.timerOffMeanwhile);
         QVERIFY(form.timer1()->isActive());
         QCOMPARE(cursor.asyncOpens(), opensBefore + 1);
+        QCOMPARE(cursor.text(), boardStatementLines);
         QVERIFY2(overlapped, "no second tick was asked for while the first ran");
 
         if (ok) {
