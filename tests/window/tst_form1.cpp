@@ -2,6 +2,7 @@
 #include "ApplicationTitle.h"
 #include "BalloonHint.h"
 #include "BoardTick.h"
+#include "BoardWatch.h"
 #include "DatabaseError.h"
 #include "LocaleText.h"
 #include "OrderFixture.h"
@@ -481,10 +482,7 @@ void TestForm1::failedTickShowsOneBoxAndRecovers()
     QCOMPARE(m_form->errorBox()->windowTitle(), ::applicationTitle());
     QCOMPARE(m_form->errorBox()->icon(), QMessageBox::Critical);
     QVERIFY2(m_form->errorBox()->text().contains(QStringLiteral("pedido")), qPrintable(m_form->errorBox()->text()));
-    int boxes = 0;
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        boxes += qobject_cast<QMessageBox*>(widget) && widget->isVisible() ? 1 : 0;
-    QCOMPARE(boxes, 1);
+    QCOMPARE(LoopWatch::openBoxes(), 1);
     QCOMPARE(m_form->slotButton(0)->text(), QStringLiteral("BRA2E19"));
     QCOMPARE(label(*m_form, "lblQtAprovacao"), QStringLiteral("01"));
 

@@ -1,5 +1,6 @@
 #include "BoardStatement.h"
 #include "BoardTick.h"
+#include "BoardWatch.h"
 #include "DatabaseError.h"
 #include "MemoryCursor.h"
 #include "TForm1.h"
@@ -23,19 +24,6 @@ private slots:
     void ticks_data();
     void ticks();
 };
-
-namespace {
-
-// The error boxes open on the screen.
-int openBoxes()
-{
-    int boxes = 0;
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        boxes += qobject_cast<QMessageBox*>(widget) && widget->isVisible() ? 1 : 0;
-    return boxes;
-}
-
-} // namespace
 
 void TestRefreshPolicy::ticks_data()
 {
@@ -85,13 +73,13 @@ void TestRefreshPolicy::ticks()
 
         if (ok) {
             // Closed by the success itself, and gone once the loop has deleted it.
-            QCOMPARE(openBoxes(), 0);
+            QCOMPARE(LoopWatch::openBoxes(), 0);
             QTRY_VERIFY(!form.errorBox());
             QCOMPARE(form.slotButton(0)->text(), QStringLiteral("BRA2E19"));
             shownBefore = true;
         } else {
             QVERIFY(form.errorBox());
-            QCOMPARE(openBoxes(), 1);
+            QCOMPARE(LoopWatch::openBoxes(), 1);
             // An error after an error keeps the box that is open.
             if (k > 0 && !outcomes[k - 1])
                 QCOMPARE(form.errorBox(), firstBox.data());
