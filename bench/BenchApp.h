@@ -1,12 +1,27 @@
 #pragma once
 
+#include "TestDatabase.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <cstdio>
+#include <cstdlib>
 
 // Small helpers shared by the benchmark programs.
 namespace BenchApp {
+
+// Exits with a message unless a server was set up for the benchmark: bench/with-server.sh
+// starts one and points MARIADB_HOME at it, the way scripts/test.sh does for the tests.
+inline void requireServer()
+{
+    if (!TestDatabase::available()) {
+        std::fprintf(stderr,
+                     "bench: no server: run it through bench/with-server.sh (MARIADB_HOME/my.cnf is missing)\n");
+        std::exit(2);
+    }
+}
 
 // Qt's offscreen platform unless the caller chose one (QT_QPA_PLATFORM=xcb under Xvfb).
 inline void defaultToOffscreen()

@@ -17,11 +17,11 @@
 
 #include "AnalogClock.h"
 #include "BenchApp.h"
-#include "BenchDatabase.h"
 #include "BoardTick.h"
 #include "TForm1.h"
 #include "TSlotButton.h"
 #include "TahomaFont.h"
+#include "TestDatabase.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -110,7 +110,7 @@ double repaintCost(QWidget* widget, int count)
 
 void tick(TForm1& form)
 {
-    const bool succeeded = runBoardTick(form);
+    const bool succeeded = runBoardTick(form).succeeded;
     // Let every repaint the refresh asked for happen.
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -131,14 +131,15 @@ int main(int argc, char** argv)
     const int seconds = BenchApp::intOption(argc, argv, "seconds", 30);
     const int cpuSeconds = BenchApp::intOption(argc, argv, "cpu-seconds", 0);
 
-    BenchDatabase db;
+    BenchApp::requireServer();
+    TestDatabase db;
     db.createOrderDatabase(QStringLiteral("tolmara"));
     db.fillYard(orders);
 
     // --wall=WIDTHxHEIGHT: the wall-screen board at that size.
     const QStringList wallSize = BenchApp::option(argc, argv, "wall", QString()).split(QLatin1Char('x'));
     const bool wallMode = wallSize.size() == 2;
-    TForm1 form(BenchDatabase::boardSettings(), wallMode ? TForm1::Mode::Wall : TForm1::Mode::Design);
+    TForm1 form(TestDatabase::boardSettings(), wallMode ? TForm1::Mode::Wall : TForm1::Mode::Design);
     form.resize(wallMode ? QSize(wallSize.value(0).toInt(), wallSize.value(1).toInt()) : TForm1::DesignClientSize);
     form.show();
     // The yard's first refresh, and whatever it repaints, before anything is counted.

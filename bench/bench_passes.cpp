@@ -9,13 +9,14 @@
 //   bench/with-server.sh build/bench/bench_passes [Google Benchmark options]
 //   build/bench/bench_passes                       (in-memory cursor only)
 
-#include "BenchDatabase.h"
+#include "BenchApp.h"
 #include "BoardModel.h"
 #include "MemoryCursor.h"
 #include "OrderConnection.h"
 #include "OrderFields.h"
 #include "OrderQuery.h"
 #include "OrderStatement.h"
+#include "TestDatabase.h"
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
@@ -53,7 +54,7 @@ void passesOnMemoryCursor(benchmark::State& state)
 // One server yard and one opened query for all the runs of one size.
 struct OpenedYard
 {
-    std::unique_ptr<BenchDatabase> db;
+    std::unique_ptr<TestDatabase> db;
     std::unique_ptr<OrderConnection> connection;
     std::unique_ptr<OrderQuery> query;
     int rows = -1;
@@ -61,9 +62,10 @@ struct OpenedYard
     OrderQuery& at(int count)
     {
         if (!db) {
-            db = std::make_unique<BenchDatabase>();
+            BenchApp::requireServer();
+            db = std::make_unique<TestDatabase>();
             db->createOrderDatabase(QStringLiteral("tolmara"));
-            connection = std::make_unique<OrderConnection>(BenchDatabase::boardSettings());
+            connection = std::make_unique<OrderConnection>(TestDatabase::boardSettings());
             connection->open();
             query = std::make_unique<OrderQuery>(*connection);
         }
@@ -143,7 +145,7 @@ int main(int argc, char** argv)
     for (const int rows : sizes)
         benchmark::RegisterBenchmark("passes/memory", passesOnMemoryCursor)->Arg(rows)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("lookups/one painted row", columnLookupsOfOneRow);
-    if (BenchDatabase::available()) {
+    if (TestDatabase::available()) {
         for (const int rows : sizes)
             benchmark::RegisterBenchmark("passes/query", passesOnOpenedQuery)->Arg(rows)->Unit(benchmark::kMicrosecond);
     } else {

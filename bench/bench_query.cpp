@@ -11,10 +11,11 @@
 //   DB_SERVER_EXTRA_ARGS=--innodb-buffer-pool-size=512M bench/with-server.sh build/bench/bench_query
 //       [--invoiced=100000] [--open=120] [--never-invoiced=0] [--rounds=31]
 
+#include "BareClient.h"
 #include "BenchApp.h"
-#include "BenchDatabase.h"
 #include "OrderStatement.h"
 #include "SideBySide.h"
+#include "TestDatabase.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -138,20 +139,13 @@ int main(int argc, char** argv)
 
     QElapsedTimer loading;
     loading.start();
-    BenchDatabase db;
+    BenchApp::requireServer();
+    TestDatabase db;
     db.createOrderDatabase(QStringLiteral("tolmara"));
     db.fillYard(open, invoiced, neverInvoiced);
     for (const Variant& variant : variants) {
         const QString name = QLatin1String(variant.database);
-        db.exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(name));
-        db.exec(QStringLiteral("CREATE DATABASE `%1` CHARACTER SET utf8mb4 COLLATE utf8mb4_general_ci").arg(name));
-        for (const char* table : {"pedido", "cadcliente", "cadmoeda"}) {
-            db.exec(QStringLiteral("CREATE TABLE `%1`.%2 LIKE tolmara.%2").arg(name, QLatin1String(table)));
-            db.exec(QStringLiteral("INSERT INTO `%1`.%2 SELECT * FROM tolmara.%2").arg(name, QLatin1String(table)));
-        }
-        if (variant.index)
-            db.exec(QStringLiteral("ALTER TABLE `%1`.pedido ADD %2").arg(name, QLatin1String(variant.index)));
-        db.exec(QStringLiteral("ANALYZE TABLE `%1`.pedido, `%1`.cadcliente, `%1`.cadmoeda").arg(name));
+        db.copyOrderDatabase(QStringLiteral("tolmara"), name, QLatin1String(variant.index));
     }
     std::fprintf(stderr, "bench_query: loaded in %.1f s\n", loading.elapsed() / 1000.0);
     auto scalar = [&](const char* sql) {

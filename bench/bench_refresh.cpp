@@ -17,15 +17,16 @@
 //   bench/with-server.sh build/bench/bench_refresh [--rows=0,120,1000,10000] [--rounds=31]
 //                                                  [--batch-seconds=0.05]
 
+#include "BareClient.h"
 #include "BenchApp.h"
 #include "BoardTick.h"
-#include "BenchDatabase.h"
 #include "OrderConnection.h"
 #include "OrderQuery.h"
 #include "OrderStatement.h"
 #include "SideBySide.h"
 #include "TForm1.h"
 #include "TahomaFont.h"
+#include "TestDatabase.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -44,7 +45,7 @@ namespace {
 // One whole tick of the window, to its end.
 void tick(TForm1& form)
 {
-    const bool succeeded = runBoardTick(form);
+    const bool succeeded = runBoardTick(form).succeeded;
     // What the tick posted (the repaints it asked for, the notifiers it let go) is part of it.
     QCoreApplication::sendPostedEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -80,16 +81,17 @@ int main(int argc, char** argv)
     const int rounds = BenchApp::intOption(argc, argv, "rounds", 31);
     const double batchSeconds = BenchApp::doubleOption(argc, argv, "batch-seconds", 0.05);
 
-    BenchDatabase db;
+    BenchApp::requireServer();
+    TestDatabase db;
     db.createOrderDatabase(QStringLiteral("tolmara"));
 
-    TForm1 form(BenchDatabase::boardSettings());
+    TForm1 form(TestDatabase::boardSettings());
     form.resize(TForm1::DesignClientSize);
     form.show();
     QCoreApplication::processEvents();
     form.timer2()->stop();
 
-    OrderConnection connection(BenchDatabase::boardSettings());
+    OrderConnection connection(TestDatabase::boardSettings());
     connection.open();
     OrderQuery query(connection);
 

@@ -7,10 +7,10 @@
 //   bench/with-server.sh build/bench/bench_relayout [--orders=60] [--rounds=20]
 
 #include "BenchApp.h"
-#include "BenchDatabase.h"
 #include "BoardTick.h"
 #include "TForm1.h"
 #include "TahomaFont.h"
+#include "TestDatabase.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -50,14 +50,15 @@ int main(int argc, char** argv)
     const int orders = BenchApp::intOption(argc, argv, "orders", 60);
     const int rounds = BenchApp::intOption(argc, argv, "rounds", 20);
 
-    BenchDatabase db;
+    BenchApp::requireServer();
+    TestDatabase db;
     db.createOrderDatabase(QStringLiteral("tolmara"));
     db.fillYard(orders);
 
-    TForm1 form(BenchDatabase::boardSettings(), TForm1::Mode::Wall);
+    TForm1 form(TestDatabase::boardSettings(), TForm1::Mode::Wall);
     form.resize(1920, 1080);
     form.show();
-    if (!runBoardTick(form)) {
+    if (!runBoardTick(form).succeeded) {
         std::fprintf(stderr, "bench_relayout: the refresh failed\n");
         return 1;
     }

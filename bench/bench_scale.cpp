@@ -1,5 +1,5 @@
 // What the board costs as the work grows, headless: the model and the board's query
-// without a window, as a board's tick runs them (BoardModel::refresh() on an OrderQuery).
+// without a window, as a board's tick runs them (an OrderQuery opened, its rows applied to the model).
 //
 // 1. One tick at 0, 120, 1,000, 10,000 and 100,000 open orders (--rows), side by side with
 //    the bare query (mysql_real_query + store + free): its time, and the memory it holds
@@ -16,13 +16,14 @@
 //       [--rounds=15] [--boards=1,10,50] [--invoiced=100000] [--seconds=30] [--period-ms=5000]
 // For part 2 give the server room for the data: DB_SERVER_EXTRA_ARGS=--innodb-buffer-pool-size=512M.
 
+#include "BareClient.h"
 #include "BenchApp.h"
-#include "BenchDatabase.h"
 #include "BoardModel.h"
 #include "OrderConnection.h"
 #include "OrderQuery.h"
 #include "OrderStatement.h"
 #include "SideBySide.h"
+#include "TestDatabase.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -60,17 +61,26 @@ double residentBytes()
     return fields.size() > 1 ? fields[1].toDouble() * double(sysconf(_SC_PAGESIZE)) : 0;
 }
 
-void ticks(BenchDatabase& db, const QList<int>& sizes, int rounds, double batchSeconds)
+// One tick of the board without its window: the query opened anew, its rows laid on the board.
+void tickOnce(BoardModel& model, OrderQuery& query)
+{
+    query.close();
+    query.replaceText(orderStatementLines());
+    query.open();
+    model.applyRows(query);
+}
+
+void ticks(TestDatabase& db, const QList<int>& sizes, int rounds, double batchSeconds)
 {
     db.createOrderDatabase(QStringLiteral("tolmara"));
-    OrderConnection connection(BenchDatabase::boardSettings());
+    OrderConnection connection(TestDatabase::boardSettings());
     connection.open();
     OrderQuery query(connection);
     BoardModel model;
     MysqlHandle bare = bareConnection();
     const QByteArray statement = orderStatementLines().join(QStringLiteral("\r\n")).toUtf8();
 
-    std::printf("One headless tick (BoardModel::refresh on an OrderQuery) next to the bare query; medians of %d "
+    std::printf("One headless tick (the query opened, its rows applied) next to the bare query; medians of %d "
                 "rounds side by side.\nHeld between ticks: the heap that the query's result and the model keep "
                 "(with the result, less with it freed), and the process's resident size after the ticks.\n\n",
                 rounds);
@@ -81,12 +91,12 @@ void ticks(BenchDatabase& db, const QList<int>& sizes, int rounds, double batchS
         db.fillYard(rows);
         if (runBareQuery(bare.get(), statement) != qulonglong(rows))
             fail("the bare query does not see the yard");
-        model.refresh(query);
+        tickOnce(model, query);
         if (query.recordCount() != rows)
             fail("the board's query does not see the yard");
 
         auto tick = [&] {
-            model.refresh(query);
+            tickOnce(model, query);
         };
         auto bareQuery = [&] {
             runBareQuery(bare.get(), statement);
@@ -143,7 +153,7 @@ Polling poll(const QString& serverPid, const QString& database, int boards, std:
     const Clock::time_point start = Clock::now();
     for (int b = 0; b < boards; ++b) {
         threads.emplace_back([&, b] {
-            OrderConnection connection(BenchDatabase::boardSettings(database));
+            OrderConnection connection(TestDatabase::boardSettings(database));
             connection.open();
             OrderQuery query(connection);
             BoardModel model;
@@ -153,7 +163,7 @@ Polling poll(const QString& serverPid, const QString& database, int boards, std:
                 if (stop)
                     break;
                 const Clock::time_point began = Clock::now();
-                model.refresh(query);
+                tickOnce(model, query);
                 if (measuring)
                     tickMs[std::size_t(b)].push_back(
                         std::chrono::duration<double, std::milli>(Clock::now() - began).count());
@@ -184,7 +194,7 @@ Polling poll(const QString& serverPid, const QString& database, int boards, std:
     return result;
 }
 
-void server(BenchDatabase& db, const QList<int>& boardCounts, int invoiced, double seconds,
+void server(TestDatabase& db, const QList<int>& boardCounts, int invoiced, double seconds,
             std::chrono::milliseconds period)
 {
     const QString home = qEnvironmentVariable("MARIADB_HOME");
@@ -206,22 +216,14 @@ void server(BenchDatabase& db, const QList<int>& boardCounts, int invoiced, doub
     db.fillYard(120, invoiced);
     for (const Variant& variant : variants) {
         const QString name = QLatin1String(variant.database);
-        db.exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(name));
-        db.exec(QStringLiteral("CREATE DATABASE `%1` CHARACTER SET utf8mb4 COLLATE utf8mb4_general_ci").arg(name));
-        for (const char* table : {"pedido", "cadcliente", "cadmoeda"}) {
-            db.exec(QStringLiteral("CREATE TABLE `%1`.%2 LIKE tolmara.%2").arg(name, QLatin1String(table)));
-            db.exec(QStringLiteral("INSERT INTO `%1`.%2 SELECT * FROM tolmara.%2").arg(name, QLatin1String(table)));
-        }
-        if (variant.index)
-            db.exec(QStringLiteral("ALTER TABLE `%1`.pedido ADD %2").arg(name, QLatin1String(variant.index)));
-        db.exec(QStringLiteral("ANALYZE TABLE `%1`.pedido, `%1`.cadcliente, `%1`.cadmoeda").arg(name));
+        db.copyOrderDatabase(QStringLiteral("tolmara"), name, QLatin1String(variant.index));
         // Warm: the pages in the buffer pool.
         MysqlHandle warm = bareConnection(name);
         const QByteArray statement = orderStatementLines().join(QStringLiteral("\r\n")).toUtf8();
         for (int i = 0; i < 3; ++i)
             runBareQuery(warm.get(), statement);
     }
-    db.exec(QByteArrayLiteral("DROP DATABASE tolmara"));
+    db.exec(QStringLiteral("DROP DATABASE tolmara"));
 
     std::printf("The server's CPU with headless boards polling every %lld ms, on %d invoiced orders and 120 open "
                 "ones; each figure over %.0f s, less the idle server's.\n\n",
@@ -259,7 +261,8 @@ int main(int argc, char** argv)
     const double seconds = BenchApp::doubleOption(argc, argv, "seconds", 30);
     const std::chrono::milliseconds period(BenchApp::intOption(argc, argv, "period-ms", 5000));
 
-    BenchDatabase db;
+    BenchApp::requireServer();
+    TestDatabase db;
     if (part == QLatin1String("ticks") || part == QLatin1String("both"))
         ticks(db, sizes, rounds, batchSeconds);
     if (part == QLatin1String("server") || part == QLatin1String("both"))

@@ -11,9 +11,9 @@
 // On Qt's offscreen platform unless QT_QPA_PLATFORM says otherwise (xcb under Xvfb).
 
 #include "BenchApp.h"
-#include "BenchDatabase.h"
 #include "SideBySide.h"
 #include "Startup.h"
+#include "TestDatabase.h"
 
 #include <QApplication>
 #include <QProcess>
@@ -80,7 +80,8 @@ int main(int argc, char** argv)
     QCoreApplication application(argc, argv);
     const int runs = BenchApp::intOption(argc, argv, "runs", 15);
     {
-        BenchDatabase db;
+        BenchApp::requireServer();
+        TestDatabase db;
         db.createOrderDatabase(QStringLiteral("tolmara"));
         db.fillYard(120);
     }

@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <exception>
+#include <functional>
 #include <span>
 
 // The operations the board's refresh needs from the open-order query: a cursor over
@@ -21,6 +23,11 @@ public:
     virtual void replaceText(const QStringList& lines) = 0;
     // Runs the statement and binds its columns; throws DatabaseError on failure.
     virtual void open() = 0;
+    // The same without blocking: `done` runs from the event loop once the cursor is open
+    // (with no error) or the open failed (with its DatabaseError).
+    virtual void openAsync(std::function<void(std::exception_ptr)> done) = 0;
+    // True while an openAsync() has not finished.
+    virtual bool isBusy() const = 0;
 
     // Puts the cursor on the first row, or at the end of an empty result.
     virtual void first() = 0;

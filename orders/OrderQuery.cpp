@@ -4,6 +4,7 @@
 #include "MysqlHandles.h"
 #include "OrderConnection.h"
 
+#include <QEventLoop>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -124,31 +125,19 @@ void OrderQuery::replaceText(const QStringList& lines)
 
 void OrderQuery::open()
 {
-    close();
-    const bool reused = m_connection.isOpen();
-    if (!reused)
-        m_connection.open();
-    try {
-        execute();
-    } catch (const DatabaseError& error) {
-        if (!error.connectionLost())
-            throw;
-        m_connection.close();
-        if (!reused)
-            throw;
-        // The server may have dropped an idle connection (wait_timeout, a restart, a KILL):
-        // that is no fault of the board's, so connect again and send the statement once more.
-        m_connection.open();
-        try {
-            execute();
-        } catch (const DatabaseError& retryError) {
-            if (retryError.connectionLost())
-                m_connection.close();
-            throw;
-        }
-    }
-    m_cursor = 0;
-    m_open = true;
+    // The asynchronous open, waited for: one way to the server, one rule for sending again.
+    std::exception_ptr failure;
+    bool done = false;
+    QEventLoop loop;
+    openAsync([&](std::exception_ptr error) {
+        failure = error;
+        done = true;
+        loop.quit();
+    });
+    if (!done)
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 void OrderQuery::openAsync(std::function<void(std::exception_ptr)> done)
@@ -259,21 +248,6 @@ void OrderQuery::finishAsync(std::exception_ptr error)
     auto done = std::move(m_done);
     m_done = nullptr;
     done(error);
-}
-
-void OrderQuery::execute()
-{
-    MYSQL* mysql = m_connection.handle();
-    const QByteArray statement = text().toUtf8();
-    if (mysql_real_query(mysql, statement.constData(), statement.size()) != 0)
-        throw statementError(mysql);
-    MysqlResult result{mysql_store_result(mysql)};
-    if (!result) {
-        if (mysql_errno(mysql) != 0)
-            throw statementError(mysql);
-        throw DatabaseError(DatabaseError::Kind::Field, QStringLiteral("The statement returned no result set"));
-    }
-    m_rows = OrderResult(std::move(result));
 }
 
 void OrderQuery::first()

@@ -67,18 +67,19 @@ public:
 
     void close() override;
     void replaceText(const QStringList& lines) override;
-    // Sends the text, receives the whole result and binds the field list by name.
-    // A connection that is closed, or that the server dropped since the last use,
-    // is opened anew and the statement sent once more before anything fails.
+    // Sends the text, receives the whole result and binds the field list by name: openAsync()
+    // waited for in an event loop of its own. A connection that is closed, or that the server
+    // dropped since the last use, is opened anew and the statement sent once more before
+    // anything fails.
     void open() override;
     bool isOpen() const { return m_open; }
     // The same as open() without blocking the thread: `done` runs from the event loop
     // once the result is in (with no error) or the open failed (with its DatabaseError).
     // An open that has not ended within the settings' answer deadline, connect and retry
     // included, is abandoned with its connection and fails with DatabaseError::noAnswer.
-    void openAsync(std::function<void(std::exception_ptr)> done);
+    void openAsync(std::function<void(std::exception_ptr)> done) override;
     // True while an openAsync() has not finished.
-    bool isBusy() const { return static_cast<bool>(m_done); }
+    bool isBusy() const override { return static_cast<bool>(m_done); }
 
     // The statement as it goes to the server: the lines joined by CR LF.
     QString text() const { return m_lines.join(QStringLiteral("\r\n")); }
@@ -99,7 +100,6 @@ public:
     std::vector<OrderRow> rows() const;
 
 private:
-    void execute();
     void connectAsync();
     void sendAsync();
     void storeAsync();

@@ -2,7 +2,6 @@
 
 #include "NumberPatterns.h"
 #include "OrderCursor.h"
-#include "OrderStatement.h"
 
 #include <algorithm>
 
@@ -67,14 +66,6 @@ void BoardModel::resetNumberedSlots()
         if (slot.Tag != 0)
             resetSlot(slot);
     }
-}
-
-void BoardModel::refresh(OrderCursor& qryOS)
-{
-    qryOS.close();
-    qryOS.replaceText(orderStatementLines());
-    qryOS.open();
-    applyRows(qryOS);
 }
 
 void BoardModel::applyRows(OrderCursor& qryOS)

@@ -41,10 +41,6 @@ public:
     // The window's creation step: resets every slot whose order number is not 0.
     void resetNumberedSlots();
 
-    // One whole refresh: closes the query, gives it the statement, opens it and lays
-    // its rows on the board. If opening throws, the board is left as it was.
-    void refresh(OrderCursor& qryOS);
-
     // Lays the rows of an opened query on the board: the numbering pass, the painting
     // pass and the counters.
     void applyRows(OrderCursor& qryOS);

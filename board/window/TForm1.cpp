@@ -37,11 +37,20 @@ QFont tahoma(int pointSize, bool bold = false)
 } // namespace
 
 TForm1::TForm1(const ConnectionSettings& settings, Mode mode, QWidget* parent)
+    : TForm1(settings, nullptr, mode, parent)
+{}
+
+TForm1::TForm1(OrderCursor& cursor, Mode mode, QWidget* parent)
+    : TForm1(ConnectionSettings(), &cursor, mode, parent)
+{}
+
+TForm1::TForm1(const ConnectionSettings& settings, OrderCursor* cursor, Mode mode, QWidget* parent)
     : QWidget(parent)
     , m_mode(mode)
     , m_layout(BoardLayout::design(DesignClientSize))
     , UniConnection1(settings)
     , qryOS(UniConnection1)
+    , m_cursor(cursor ? *cursor : qryOS)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Varvel Sistemas"));
@@ -71,7 +80,8 @@ TForm1::TForm1(const ConnectionSettings& settings, Mode mode, QWidget* parent)
     connect(Timer2, &QTimer::timeout, this, &TForm1::Timer2Timer);
 
     // The connection is part of the window: no connection, no board.
-    UniConnection1.open();
+    if (!cursor)
+        UniConnection1.open();
 
     Timer1->start();
     Timer2->start();
@@ -82,7 +92,7 @@ TForm1::~TForm1()
 {
     Timer1->stop();
     Timer2->stop();
-    qryOS.close();
+    m_cursor.close();
     UniConnection1.close();
 }
 
@@ -262,14 +272,14 @@ void TForm1::FormCreate()
 
 void TForm1::Timer1Timer()
 {
-    if (qryOS.isBusy())
+    if (m_cursor.isBusy())
         return;
     // Off for the whole tick, so that ticks never overlap and the passes see the whole result.
     Timer1->stop();
-    qryOS.close();
-    qryOS.replaceText(orderStatementLines());
+    m_cursor.close();
+    m_cursor.replaceText(orderStatementLines());
     // The server is asked without blocking: the clock and the balloons go on meanwhile.
-    qryOS.openAsync([this](std::exception_ptr error) { finishTick(error); });
+    m_cursor.openAsync([this](std::exception_ptr error) { finishTick(error); });
 }
 
 void TForm1::finishTick(std::exception_ptr error)
@@ -278,7 +288,7 @@ void TForm1::finishTick(std::exception_ptr error)
     try {
         if (error)
             std::rethrow_exception(error);
-        m_model.applyRows(qryOS);
+        m_model.applyRows(m_cursor);
         showModel();
         closeErrorBox();
         succeeded = true;

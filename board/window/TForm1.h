@@ -43,6 +43,9 @@ public:
     // Creates every component in the layout's order, opens the connection and runs
     // FormCreate. Throws DatabaseError when the connection cannot be opened.
     explicit TForm1(const ConnectionSettings& settings = {}, Mode mode = Mode::Design, QWidget* parent = nullptr);
+    // The same window refreshed from `cursor` (which it does not own) in place of its own
+    // query; its connection is never opened.
+    explicit TForm1(OrderCursor& cursor, Mode mode = Mode::Design, QWidget* parent = nullptr);
     ~TForm1() override;
 
     // The slot at this place in slot order (0..119).
@@ -78,6 +81,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    TForm1(const ConnectionSettings& settings, OrderCursor* cursor, Mode mode, QWidget* parent);
     void createLegend();
     void createSlotArea();
     void layOut();
@@ -136,6 +140,8 @@ private:
 
     OrderConnection UniConnection1;
     OrderQuery qryOS;
+    // What each tick opens: qryOS, unless the window was built on another cursor.
+    OrderCursor& m_cursor;
     BoardModel m_model;
     QPointer<QMessageBox> m_errorBox;
 };

@@ -1,13 +1,20 @@
 #include "BoardModel.h"
-#include "DatabaseError.h"
 #include "MemoryCursor.h"
 #include "NumberPatterns.h"
-#include "OrderStatement.h"
+#include "SlotNumbers.h"
 
 #include <QTest>
 #include <limits>
 
 namespace {
+
+// What a tick does to the model once its cursor is open: the rows laid on the board.
+void applyOpened(BoardModel& model, MemoryCursor& cursor)
+{
+    cursor.close();
+    cursor.open();
+    model.applyRows(cursor);
+}
 
 const QLocale brazil(QLocale::Portuguese, QLocale::Brazil);
 
@@ -68,7 +75,6 @@ class TestBoardModel : public QObject
 private slots:
     void initialSlots();
     void startUpResetsEverySlot();
-    void refreshSendsTheStatement();
     void emptyResult();
     void statusesPaintAndCount_data();
     void statusesPaintAndCount();
@@ -83,7 +89,6 @@ private slots:
     void orderNumbersSharingLow32Bits();
     void orderNumberedZeroInLow32Bits_data();
     void orderNumberedZeroInLow32Bits();
-    void failedOpenKeepsTheBoard();
     void oneFieldOfOneRowChanges_data();
     void oneFieldOfOneRowChanges();
     void rowsMoveToOtherSlots_data();
@@ -97,7 +102,7 @@ void TestBoardModel::initialSlots()
     const BoardModel model;
     for (int i = 0; i < BoardModel::SlotCount; ++i) {
         const SlotState& slot = model.slot(i);
-        const int number = SlotTable::designNumber(i);
+        const int number = designNumbers[std::size_t(i)];
         QCOMPARE(slot.Tag, number);
         QCOMPARE(slot.Caption, QString::number(number).rightJustified(3, QLatin1Char('0')));
         QVERIFY(slot.Hint.isEmpty());
@@ -117,27 +122,18 @@ void TestBoardModel::startUpResetsEverySlot()
     for (int i = 0; i < BoardModel::SlotCount; ++i) {
         verifyFree(model.slot(i));
         QCOMPARE(model.slot(i).Caption,
-                 QString::number(SlotTable::designNumber(i)).rightJustified(3, QLatin1Char('0')));
+                 QString::number(designNumbers[std::size_t(i)]).rightJustified(3, QLatin1Char('0')));
         QCOMPARE(model.slot(i).FontName, QStringLiteral("Tahoma"));
     }
-}
-
-void TestBoardModel::refreshSendsTheStatement()
-{
-    BoardModel model = startedModel();
-    MemoryCursor cursor;
-    model.refresh(cursor);
-    QCOMPARE(cursor.text(), orderStatementLines());
-    QCOMPARE(cursor.text().size(), 12);
 }
 
 void TestBoardModel::emptyResult()
 {
     BoardModel model = startedModel();
     MemoryCursor cursor(ordersAbove120(3, QStringLiteral("A")));
-    model.refresh(cursor);
+    applyOpened(model, cursor);
     cursor.setRows({});
-    model.refresh(cursor);
+    applyOpened(model, cursor);
 
     for (int i = 0; i < BoardModel::SlotCount; ++i)
         verifyFree(model.slot(i));
@@ -203,7 +199,7 @@ void TestBoardModel::statusesPaintAndCount()
 
     BoardModel model = startedModel();
     MemoryCursor cursor({orderRow(5000, status, QStringLiteral("QWE4R56"))});
-    model.refresh(cursor);
+    applyOpened(model, cursor);
 
     const SlotState& slot = model.slot(0);
     QCOMPARE(slot.Tag, 5000);
@@ -224,7 +220,7 @@ void TestBoardModel::threeOrdersAbove120()
     MemoryCursor cursor({orderRow(500, QStringLiteral("A"), QStringLiteral("AAA1A11")),
                          orderRow(600, QStringLiteral("O"), QStringLiteral("BBB2B22")),
                          orderRow(700, QStringLiteral("X"), QStringLiteral("CCC3C33"))});
-    model.refresh(cursor);
+    applyOpened(model, cursor);
 
     QCOMPARE(model.slot(0).Tag, 500);
     QCOMPARE(model.slot(1).Tag, 600);
@@ -263,7 +259,7 @@ void TestBoardModel::missingPlateShowsSemPlaca()
 
     BoardModel model = startedModel();
     MemoryCursor cursor({row});
-    model.refresh(cursor);
+    applyOpened(model, cursor);
     QCOMPARE(model.slot(0).Caption, QStringLiteral("SEM PLACA"));
 }
 
@@ -277,7 +273,7 @@ void TestBoardModel::hintTextByteForByte()
 
     BoardModel model = startedModel();
     MemoryCursor cursor({row});
-    model.refresh(cursor);
+    applyOpened(model, cursor);
 
     const QByteArray expected = "N\xC2\xBA OS: 48213\rJo\xC3\xA3o da Concei\xC3\xA7\xC3\xA3o\rVolkswagen\rGol 1.6\r"
                                 "VALOR AT\xC3\x89 O MOMENTO\rR$ 1.234,50";
@@ -295,7 +291,7 @@ void TestBoardModel::nullAmountShowsZero()
 
     BoardModel model = startedModel();
     MemoryCursor cursor({row});
-    model.refresh(cursor);
+    applyOpened(model, cursor);
     QCOMPARE(model.slot(0).Hint, QStringLiteral("Nº OS: 900\r\r\r\rVALOR ATÉ O MOMENTO\rR$ 0,00"));
 }
 
@@ -303,7 +299,7 @@ void TestBoardModel::moreOrdersThanBaysGoesNegative()
 {
     BoardModel model = startedModel();
     MemoryCursor cursor(ordersAbove120(110, QStringLiteral("A")));
-    model.refresh(cursor);
+    applyOpened(model, cursor);
     QCOMPARE(model.counters().lblQtAberto, QStringLiteral("110"));
     QCOMPARE(model.counters().lblQtLivre, QStringLiteral("-05"));
 }
@@ -312,7 +308,7 @@ void TestBoardModel::ordersBeyondTheBoardGetNoSlot()
 {
     BoardModel model = startedModel();
     MemoryCursor cursor(ordersAbove120(130, QStringLiteral("O")));
-    model.refresh(cursor);
+    applyOpened(model, cursor);
     for (int i = 0; i < BoardModel::SlotCount; ++i)
         QCOMPARE(model.slot(i).Tag, 1000 + i);
     for (int i = 120; i < 130; ++i)
@@ -325,14 +321,14 @@ void TestBoardModel::fewerOrdersFreeTheRest()
 {
     BoardModel model = startedModel();
     MemoryCursor cursor(ordersAbove120(10, QStringLiteral("A")));
-    model.refresh(cursor);
+    applyOpened(model, cursor);
     QCOMPARE(model.counters().lblQtAberto, QStringLiteral("10"));
 
     // Next tick: the first order left the yard, the others move up one slot.
     auto rows = ordersAbove120(10, QStringLiteral("A"));
     rows.erase(rows.begin());
     cursor.setRows(rows);
-    model.refresh(cursor);
+    applyOpened(model, cursor);
 
     for (int n = 1001; n < 1010; ++n)
         QCOMPARE(slotsShowing(model, n), QList<int>{n - 1001});
@@ -345,7 +341,7 @@ void TestBoardModel::fewerOrdersFreeTheRest()
 
     // A slot that gave up its number is numbered again when orders come back.
     cursor.setRows(ordersAbove120(12, QStringLiteral("R")));
-    model.refresh(cursor);
+    applyOpened(model, cursor);
     QCOMPARE(model.slot(11).Tag, 1011);
     QCOMPARE(model.slot(11).Picture, SlotPicture::Green);
     QCOMPARE(model.counters().lblQtAguardando, QStringLiteral("12"));
@@ -359,7 +355,7 @@ void TestBoardModel::orderNumbersSharingLow32Bits()
     BoardModel model = startedModel();
     MemoryCursor cursor({orderRow(first, QStringLiteral("A"), QStringLiteral("FIRST01")),
                          orderRow(second, QStringLiteral("R"), QStringLiteral("SECOND2"))});
-    model.refresh(cursor);
+    applyOpened(model, cursor);
 
     QCOMPARE(model.slot(0).Tag, 7);
     QCOMPARE(model.slot(1).Tag, 7);
@@ -392,7 +388,7 @@ void TestBoardModel::orderNumberedZeroInLow32Bits()
     BoardModel model = startedModel();
     MemoryCursor cursor({orderRow(numped, QStringLiteral("O"), QStringLiteral("ZERO001")),
                          orderRow(321, QStringLiteral("A"), QStringLiteral("NEXT321"))});
-    model.refresh(cursor);
+    applyOpened(model, cursor);
 
     QCOMPARE(model.slot(0).Tag, 0);
     QCOMPARE(model.slot(0).Caption, QStringLiteral("ZERO001"));
@@ -411,27 +407,11 @@ void TestBoardModel::orderNumberedZeroInLow32Bits()
 
     // Next tick it has left: its slot turns free like any other.
     cursor.setRows({orderRow(321, QStringLiteral("A"), QStringLiteral("NEXT321"))});
-    model.refresh(cursor);
+    applyOpened(model, cursor);
     QCOMPARE(model.slot(0).Caption, QStringLiteral("NEXT321"));
     verifyFree(model.slot(1));
     QCOMPARE(model.counters().lblQtAprovacao, QStringLiteral("00"));
     QCOMPARE(model.counters().lblQtLivre, QStringLiteral("104"));
-}
-
-void TestBoardModel::failedOpenKeepsTheBoard()
-{
-    BoardModel model = startedModel();
-    MemoryCursor cursor(ordersAbove120(4, QStringLiteral("O")));
-    model.refresh(cursor);
-    const BoardModel::Slots before = model.slotStates();
-    const BoardCounters countersBefore = model.counters();
-
-    cursor.failNextOpen([] {
-        throw DatabaseError(DatabaseError::Kind::Connection, QStringLiteral("Lost connection to server"), 2013);
-    });
-    QVERIFY_THROWS_EXCEPTION(DatabaseError, model.refresh(cursor));
-    QVERIFY(model.slotStates() == before);
-    QCOMPARE(model.counters(), countersBefore);
 }
 
 void TestBoardModel::oneFieldOfOneRowChanges_data()
@@ -491,8 +471,8 @@ void TestBoardModel::oneFieldOfOneRowChanges()
     BoardModel model = startedModel();
     auto rows = ordersAbove120(10, QStringLiteral("A"));
     MemoryCursor cursor(rows);
-    model.refresh(cursor);
-    model.refresh(cursor);
+    applyOpened(model, cursor);
+    applyOpened(model, cursor);
     const BoardModel::Slots before = model.slotStates();
 
     MemoryCursor::Row& changed = rows[4];
@@ -503,7 +483,7 @@ void TestBoardModel::oneFieldOfOneRowChanges()
     else
         changed[column] = value.toString();
     cursor.setRows(rows);
-    model.refresh(cursor);
+    applyOpened(model, cursor);
 
     QCOMPARE(changedSlots(before, model.slotStates()), QList<int>{4});
     const SlotState& slot = model.slot(4);
@@ -515,7 +495,7 @@ void TestBoardModel::oneFieldOfOneRowChanges()
 
     // And back: the slot shows the row as it was, and nothing else changed.
     cursor.setRows(ordersAbove120(10, QStringLiteral("A")));
-    model.refresh(cursor);
+    applyOpened(model, cursor);
     QVERIFY(model.slotStates() == before);
     QCOMPARE(model.counters().lblQtAberto, QStringLiteral("10"));
 }
@@ -537,7 +517,7 @@ void TestBoardModel::rowsMoveToOtherSlots()
 
     BoardModel model = startedModel();
     MemoryCursor cursor(ordersAbove120(10, QStringLiteral("A")));
-    model.refresh(cursor);
+    applyOpened(model, cursor);
 
     std::vector<MemoryCursor::Row> rows;
     for (const int order : orders)
@@ -546,7 +526,7 @@ void TestBoardModel::rowsMoveToOtherSlots()
     rows[1][QStringLiteral("placa")] = QStringLiteral("MOVED01");
     rows[1][QStringLiteral("status")] = QStringLiteral("O");
     cursor.setRows(rows);
-    model.refresh(cursor);
+    applyOpened(model, cursor);
 
     for (int i = 0; i < int(orders.size()); ++i) {
         const SlotState& slot = model.slot(i);
@@ -571,7 +551,7 @@ void TestBoardModel::orderNumberTwiceInTheResult()
     MemoryCursor cursor({orderRow(42, QStringLiteral("A"), QStringLiteral("FIRST01")),
                          orderRow(42, QStringLiteral("R"), QStringLiteral("SECOND2"))});
     for (int tick = 0; tick < 3; ++tick) {
-        model.refresh(cursor);
+        applyOpened(model, cursor);
         for (int i = 0; i < 2; ++i) {
             QCOMPARE(model.slot(i).Tag, 42);
             QCOMPARE(model.slot(i).Caption, QStringLiteral("SECOND2"));
@@ -589,11 +569,11 @@ void TestBoardModel::localeChangeRewritesAmounts()
     row[QStringLiteral("vlliquido")] = 1234.5;
     BoardModel model = startedModel();
     MemoryCursor cursor({row});
-    model.refresh(cursor);
+    applyOpened(model, cursor);
     QVERIFY(model.slot(0).Hint.endsWith(QStringLiteral("\rR$ 1.234,50")));
 
     model.setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
-    model.refresh(cursor);
+    applyOpened(model, cursor);
     QVERIFY(model.slot(0).Hint.endsWith(QStringLiteral("\rR$ 1,234.50")));
 }
 

@@ -1,5 +1,7 @@
+#include "BoardStatement.h"
 #include "DatabaseError.h"
 #include "OrderConnection.h"
+#include "OrderFixture.h"
 #include "OrderQuery.h"
 #include "OrderStatement.h"
 #include "TestDatabase.h"
@@ -83,19 +85,20 @@ void operator delete[](void* memory, const std::nothrow_t&) noexcept
 
 namespace {
 
-// One order of the yard: in the yard unless the test changes a column.
-struct Order
+// An order of the yard as these checks read it: a Fiat Uno of 10.50, plate ABC1D23.
+Order yardOrder(qint64 numped, int sequencia)
 {
-    qint64 numped;
-    int sequencia;
-    QString status = QStringLiteral("'A'");
-    QString dtfatura = QStringLiteral("NULL");
-    QString tipoos = QStringLiteral("'S'");
-    QString tipopedido = QStringLiteral("'I'");
-    qint64 codcli = 1;
-    QString codmoeda = QStringLiteral("1");
-    QString placa = QStringLiteral("'ABC1D23'");
-};
+    return {.numped = numped,
+            .sequencia = sequencia,
+            .placa = QStringLiteral("'ABC1D23'"),
+            .modelo = QStringLiteral("'Uno'"),
+            .vlliquido = QStringLiteral("10.5")};
+}
+
+QString insert(qint64 numped, int sequencia)
+{
+    return orderInsert(yardOrder(numped, sequencia));
+}
 
 // The fields a slot shows, by their index in the field list.
 QList<int> shownFields()
@@ -111,17 +114,6 @@ QByteArray rowKey(const OrderCursor& cursor, const QList<int>& fields)
     QByteArray key;
     cursor.appendRowKey(std::span<const int>(fields.constData(), std::size_t(fields.size())), key);
     return key;
-}
-
-QString insert(const Order& o)
-{
-    return QStringLiteral("INSERT INTO pedido (numped, sequencia, codcli, codmoeda, status, dtfatura, tipoos, "
-                          "tipopedido, placa, marca, modelo, vlliquido) VALUES (%1, %2, %3, %4, %5, %6, %7, %8, %9, "
-                          "'Fiat', 'Uno', 10.5)")
-        .arg(o.numped)
-        .arg(o.sequencia)
-        .arg(o.codcli)
-        .arg(o.codmoeda, o.status, o.dtfatura, o.tipoos, o.tipopedido, o.placa);
 }
 
 // The 19 columns as literals, with one of them replaced by `column` taken from table `typed`.
@@ -274,7 +266,7 @@ void TestOrderQuery::returnsOnlyOrdersInTheYard()
     QFETCH(QString, value);
     QFETCH(bool, returned);
 
-    Order order{4321, 1};
+    Order order = yardOrder(4321, 1);
     if (column == QLatin1String("dtfatura"))
         order.dtfatura = value;
     if (column == QLatin1String("dtfatura+R")) {
@@ -288,8 +280,8 @@ void TestOrderQuery::returnsOnlyOrdersInTheYard()
     if (column == QLatin1String("tipopedido"))
         order.tipopedido = value;
     if (column == QLatin1String("codcli"))
-        order.codcli = value.toLongLong();
-    m_db->exec(insert(order));
+        order.codcli = value;
+    m_db->exec(orderInsert(order));
 
     auto query = openBoardQuery();
     QCOMPARE(query->recordCount(), returned ? 1 : 0);
@@ -300,12 +292,12 @@ void TestOrderQuery::returnsOnlyOrdersInTheYard()
 
 void TestOrderQuery::orderWithoutCurrencyIsReturned()
 {
-    Order withCurrency{10, 1};
-    Order unknownCurrency{11, 2};
+    Order withCurrency = yardOrder(10, 1);
+    Order unknownCurrency = yardOrder(11, 2);
     unknownCurrency.codmoeda = QStringLiteral("77");
-    Order noCurrency{12, 3};
+    Order noCurrency = yardOrder(12, 3);
     noCurrency.codmoeda = QStringLiteral("NULL");
-    m_db->execAll({insert(withCurrency), insert(unknownCurrency), insert(noCurrency)});
+    m_db->execAll({orderInsert(withCurrency), orderInsert(unknownCurrency), orderInsert(noCurrency)});
 
     auto query = openBoardQuery();
     QCOMPARE(query->recordCount(), 3);
@@ -318,7 +310,7 @@ void TestOrderQuery::orderWithoutCurrencyIsReturned()
 
 void TestOrderQuery::rowsComeInSequenceOrder()
 {
-    m_db->execAll({insert({300, 3}), insert({100, 5}), insert({200, 1}), insert({400, 4}), insert({50, 2})});
+    m_db->execAll({insert(300, 3), insert(100, 5), insert(200, 1), insert(400, 4), insert(50, 2)});
     auto query = openBoardQuery();
     QList<int> numbers;
     for (query->first(); !query->eof(); query->next())
@@ -329,7 +321,7 @@ void TestOrderQuery::rowsComeInSequenceOrder()
 void TestOrderQuery::statementRunsWithCaseSensitiveTableNames()
 {
     QCOMPARE(m_db->scalar(QStringLiteral("SELECT @@lower_case_table_names")), QStringLiteral("0"));
-    m_db->exec(insert({1, 1}));
+    m_db->exec(insert(1, 1));
     auto query = openBoardQuery();
     QCOMPARE(query->recordCount(), 1);
 
@@ -349,9 +341,9 @@ void TestOrderQuery::statementRunsWithCaseSensitiveTableNames()
 
 void TestOrderQuery::cursorOperations()
 {
-    m_db->execAll({insert({1, 1}), insert({2, 2})});
+    m_db->execAll({insert(1, 1), insert(2, 2)});
     auto query = openBoardQuery();
-    QCOMPARE(query->text(), orderStatementLines().join(QStringLiteral("\r\n")));
+    QCOMPARE(query->text(), boardStatementLines.join(QStringLiteral("\r\n")));
     QCOMPARE(query->recordCount(), 2);
     QVERIFY(!query->eof());
     QCOMPARE(query->asInteger(QStringLiteral("numped")), 1);
@@ -414,7 +406,7 @@ void TestOrderQuery::nullsReadAsEmptyAndZero()
 
 void TestOrderQuery::largeOrderNumbersKeepTheirText()
 {
-    m_db->execAll({insert({3000000000LL, 1}), insert({-5, 2}), insert({(qint64(1) << 32) + 9, 3})});
+    m_db->execAll({insert(3000000000LL, 1), insert(-5, 2), insert((qint64(1) << 32) + 9, 3)});
     auto query = openBoardQuery();
     QCOMPARE(query->asString(QStringLiteral("numped")), QStringLiteral("3000000000"));
     QCOMPARE(query->asInteger(QStringLiteral("numped")), qint32(-1294967296));
@@ -432,9 +424,9 @@ void TestOrderQuery::accentsAndEmojiRoundTrip()
     const QString name = QStringLiteral("Conceição Antônia 🚗 Ñandú — 漢字");
     const QString plate = QStringLiteral("ÇÃO1🔧23");
     m_db->exec(QStringLiteral("UPDATE cadcliente SET cliente = '%1' WHERE codcli = 1").arg(name));
-    Order order{77, 1};
+    Order order = yardOrder(77, 1);
     order.placa = QStringLiteral("'%1'").arg(plate);
-    m_db->exec(insert(order));
+    m_db->exec(orderInsert(order));
     auto query = openBoardQuery();
     QCOMPARE(query->asString(QStringLiteral("cliente")), name);
     QCOMPARE(query->asString(QStringLiteral("placa")), plate);
@@ -604,7 +596,7 @@ void TestOrderQuery::missingColumnIsNamed()
 
 void TestOrderQuery::droppedConnectionIsReopened()
 {
-    m_db->exec(insert({61, 1}));
+    m_db->exec(insert(61, 1));
     auto query = openBoardQuery();
     const unsigned long before = mysql_thread_id(m_connection->handle());
     m_db->exec(QStringLiteral("KILL CONNECTION %1").arg(before));
@@ -617,7 +609,7 @@ void TestOrderQuery::droppedConnectionIsReopened()
 
 void TestOrderQuery::asyncOpenReadsTheSameRows()
 {
-    m_db->execAll({insert({300, 3}), insert({100, 1}), insert({3000000000LL, 2})});
+    m_db->execAll({insert(300, 3), insert(100, 1), insert(3000000000LL, 2)});
     auto sync = openBoardQuery();
     OrderQuery async(*m_connection);
     async.replaceText(orderStatementLines());
@@ -631,7 +623,7 @@ void TestOrderQuery::asyncOpenReadsTheSameRows()
 void TestOrderQuery::asyncOpenKeepsTheEventLoopTurning()
 {
     // A statement the server takes a second over: the event loop must go on all the while.
-    m_db->exec(insert({1, 1}));
+    m_db->exec(insert(1, 1));
     QStringList lines = orderStatementLines();
     lines[9] = QStringLiteral(" and pedido.tipopedido='I' and SLEEP(1) = 0");
     OrderQuery query(*m_connection);
@@ -675,7 +667,7 @@ void TestOrderQuery::asyncOpenReportsErrors()
 
 void TestOrderQuery::asyncDroppedConnectionIsReopened()
 {
-    m_db->exec(insert({62, 1}));
+    m_db->exec(insert(62, 1));
     OrderQuery query(*m_connection);
     query.replaceText(orderStatementLines());
     QVERIFY(!openAsync(query));
@@ -688,7 +680,7 @@ void TestOrderQuery::asyncDroppedConnectionIsReopened()
 
 void TestOrderQuery::asyncOpenConnectsAClosedConnection()
 {
-    m_db->exec(insert({63, 1}));
+    m_db->exec(insert(63, 1));
     OrderConnection connection(TestDatabase::boardSettings());
     OrderQuery query(connection);
     query.replaceText(orderStatementLines());
@@ -744,7 +736,7 @@ void TestOrderQuery::strictServerSqlMode()
     // The server's own mode, as an administrator might set it; put back whatever happens.
     QFETCH(QString, serverMode);
     QFETCH(QString, sessionMode);
-    m_db->execAll({insert({71, 1}), insert({72, 2})});
+    m_db->execAll({insert(71, 1), insert(72, 2)});
     const QString before = m_db->scalar(QStringLiteral("SELECT @@GLOBAL.sql_mode"));
     m_db->exec(QStringLiteral("SET GLOBAL sql_mode = '%1'").arg(serverMode));
     auto restore = qScopeGuard([&] {
@@ -786,7 +778,7 @@ void TestOrderQuery::strictServerSqlMode()
 
 void TestOrderQuery::fieldsReadByIndexAsByName()
 {
-    m_db->execAll({insert({3000000000LL, 1}),
+    m_db->execAll({insert(3000000000LL, 1),
                    QStringLiteral("INSERT INTO pedido (numped, sequencia, codcli, status, tipoos, tipopedido) "
                                   "VALUES (55, 2, 2, 'A', 'S', 'I')")});
     auto query = openBoardQuery();
@@ -827,7 +819,7 @@ void TestOrderQuery::rowKeyTellsAChangedValue()
     QFETCH(QString, change);
     QFETCH(bool, changed);
 
-    m_db->execAll({insert({100, 1}), insert({200, 2})});
+    m_db->execAll({insert(100, 1), insert(200, 2)});
     const QList<int> fields = shownFields();
     auto query = openBoardQuery();
     const QByteArray before = rowKey(*query, fields);

@@ -11,7 +11,9 @@
 // SARTELO_SOAK_TICKS=N runs N refreshes instead; SARTELO_SOAK_OUTAGE_EVERY=M puts an
 // outage every M refreshes (the valgrind run uses 500 and 100).
 
+#include "BoardTick.h"
 #include "NumberPatterns.h"
+#include "OrderFixture.h"
 #include "TForm1.h"
 #include "TSlotButton.h"
 #include "TahomaFont.h"
@@ -67,13 +69,10 @@ qint64 heapInUse()
     return qint64(info.uordblks + info.hblkhd);
 }
 
-QString sqlText(const QString& text)
+// A text as SQL, NULL for a null one.
+QString nullableText(const QString& text)
 {
-    if (text.isNull())
-        return QStringLiteral("NULL");
-    QString escaped = text;
-    escaped.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return QLatin1Char('\'') + escaped + QLatin1Char('\'');
+    return text.isNull() ? QStringLiteral("NULL") : sqlText(text);
 }
 
 QString amountText(qint64 cents)
@@ -154,7 +153,6 @@ private:
 
     std::unique_ptr<TestDatabase> m_db;
     std::unique_ptr<TForm1> m_form;
-    std::unique_ptr<QSignalSpy> m_refreshed;
     std::vector<Order> m_orders; // the yard, in `sequencia` order
     std::mt19937 m_random{17280};
     qint64 m_nextNumber = 70001;
@@ -181,7 +179,6 @@ void TestDayOfTicks::initTestCase()
     QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
     // The refreshes are driven here; the window's own timer must not add any.
     m_form->timer1()->stop();
-    m_refreshed = std::make_unique<QSignalSpy>(m_form.get(), &TForm1::refreshed);
     m_open = m_form->findChild<QLabel*>(QStringLiteral("lblQtAberto"));
     m_approval = m_form->findChild<QLabel*>(QStringLiteral("lblQtAprovacao"));
     m_collection = m_form->findChild<QLabel*>(QStringLiteral("lblQtAguardando"));
@@ -191,7 +188,6 @@ void TestDayOfTicks::initTestCase()
 
 void TestDayOfTicks::cleanupTestCase()
 {
-    m_refreshed.reset();
     m_form.reset();
     // Whatever happened, the other tests find the server up and the table where it belongs.
     if (canRestartServer() && !m_db) {
@@ -236,14 +232,17 @@ QString TestDayOfTicks::newPlate()
 
 void TestDayOfTicks::insertOrder(const Order& order)
 {
-    m_db->exec(QStringLiteral("INSERT INTO pedido (numped, sequencia, codcli, codmoeda, dtpedido, status, tipoos, "
-                              "tipopedido, osgarantia, obsinterna, marca, modelo, placa, vlliquido) VALUES "
-                              "(%1, %2, %3, 1, CURDATE(), '%4', 'S', 'I', 'N', 'Troca de óleo e filtros.', "
-                              "'Volkswagen', 'Gol 1.0 MPI', %5, %6)")
-                   .arg(order.numped)
-                   .arg(order.sequencia)
-                   .arg(1 + order.numped % 40)
-                   .arg(order.status, sqlText(order.placa), amountText(order.cents)));
+    ::insertOrder(*m_db, {.numped = order.numped,
+                          .sequencia = order.sequencia,
+                          .status = sqlText(order.status),
+                          .placa = nullableText(order.placa),
+                          .marca = QStringLiteral("'Volkswagen'"),
+                          .modelo = QStringLiteral("'Gol 1.0 MPI'"),
+                          .vlliquido = amountText(order.cents),
+                          .codcli = QString::number(1 + order.numped % 40),
+                          .dtpedido = QStringLiteral("CURDATE()"),
+                          .osgarantia = QStringLiteral("'N'"),
+                          .obsinterna = QStringLiteral("'Troca de óleo e filtros.'")});
 }
 
 void TestDayOfTicks::fillYard()
@@ -264,14 +263,12 @@ void TestDayOfTicks::fillYard()
 
 void TestDayOfTicks::tick(bool& succeeded)
 {
-    m_refreshed->clear();
-    m_form->Timer1Timer();
-    if (m_refreshed->isEmpty())
-        QVERIFY2(m_refreshed->wait(30000), qPrintable(QStringLiteral("refresh %1 never ended").arg(m_tick)));
-    QCOMPARE(m_refreshed->size(), 1);
+    const BoardTick tick = runBoardTick(*m_form, 30000);
+    QVERIFY2(tick.ended, qPrintable(QStringLiteral("refresh %1 never ended").arg(m_tick)));
+    QCOMPARE(tick.refreshes, 1);
     QVERIFY(m_form->timer1()->isActive());
     m_form->timer1()->stop();
-    succeeded = m_refreshed->at(0).at(0).toBool();
+    succeeded = tick.succeeded;
     // Let the slots that changed repaint, as they would on the wall.
     QCoreApplication::processEvents();
 }
@@ -317,7 +314,7 @@ void TestDayOfTicks::changeSomeOrders()
             break;
         default:
             order.placa = newPlate();
-            plateCases << QStringLiteral("WHEN %1 THEN %2").arg(order.numped).arg(sqlText(order.placa));
+            plateCases << QStringLiteral("WHEN %1 THEN %2").arg(order.numped).arg(nullableText(order.placa));
             break;
         }
     }
@@ -401,13 +398,7 @@ void TestDayOfTicks::outage(int number)
         break;
     }
     case ConnectionKilled: {
-        const QString mine = m_db->scalar(QStringLiteral("SELECT CONNECTION_ID()"));
-        const QString board = m_db->scalar(QStringLiteral("SELECT GROUP_CONCAT(id) FROM information_schema.processlist "
-                                                          "WHERE db = 'tolmara' AND id <> %1")
-                                               .arg(mine));
-        QVERIFY2(!board.isEmpty(), "the board has no connection to kill");
-        for (const QString& id : board.split(QLatin1Char(','), Qt::SkipEmptyParts))
-            m_db->exec(QStringLiteral("KILL CONNECTION %1").arg(id));
+        QVERIFY2(m_db->killSessions(QStringLiteral("db = 'tolmara'")) > 0, "the board has no connection to kill");
         break;
     }
     case ServerDied:

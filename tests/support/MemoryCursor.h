@@ -4,6 +4,9 @@
 #include "OrderFields.h"
 
 #include <QHash>
+#include <QObject>
+#include <QTimer>
+#include <exception>
 #include <functional>
 #include <vector>
 
@@ -25,16 +28,28 @@ public:
 
     void close() override { m_open = false; }
     void replaceText(const QStringList& lines) override { m_text = lines; }
-    void open() override
+    // Opens from the event loop, as the real query does once the server has answered.
+    void openAsync(std::function<void(std::exception_ptr)> done) override
     {
-        if (m_failOpen) {
-            auto thrower = std::move(m_failOpen);
-            m_failOpen = nullptr;
-            thrower();
-        }
-        m_open = true;
-        m_cursor = 0;
+        m_done = std::move(done);
+        ++m_opens;
+        QTimer::singleShot(0, &m_context, [this] {
+            std::exception_ptr error;
+            try {
+                openNow();
+            } catch (...) {
+                error = std::current_exception();
+            }
+            auto done = std::move(m_done);
+            m_done = nullptr;
+            done(error);
+        });
     }
+    bool isBusy() const override { return static_cast<bool>(m_done); }
+    // How many times openAsync() was called.
+    int asyncOpens() const { return m_opens; }
+
+    void open() override { openNow(); }
     void first() override { m_cursor = 0; }
     void next() override
     {
@@ -58,6 +73,16 @@ public:
     const QStringList& text() const { return m_text; }
 
 private:
+    void openNow()
+    {
+        if (m_failOpen) {
+            auto thrower = std::move(m_failOpen);
+            m_failOpen = nullptr;
+            thrower();
+        }
+        m_open = true;
+        m_cursor = 0;
+    }
     FieldValue value(const QString& column) const
     {
         if (!m_open || m_cursor >= m_rows.size())
@@ -70,6 +95,9 @@ private:
     bool m_open = false;
     QStringList m_text;
     std::function<void()> m_failOpen;
+    std::function<void(std::exception_ptr)> m_done;
+    int m_opens = 0;
+    QObject m_context; // the asynchronous open's completion goes with the cursor
 };
 
 // One order row for the board: its number, status and plate, with the hint's fields.

@@ -102,6 +102,13 @@ ConnectionSettings TestDatabase::boardSettings()
     return settings;
 }
 
+ConnectionSettings TestDatabase::boardSettings(const QString& database)
+{
+    ConnectionSettings settings = boardSettings();
+    settings.database = database;
+    return settings;
+}
+
 void TestDatabase::exec(const QString& sql)
 {
     const QByteArray statement = sql.toUtf8();
@@ -151,12 +158,39 @@ QString TestDatabase::scalar(const QString& sql)
     return QString::fromUtf8(row[0], qsizetype(mysql_fetch_lengths(result.get())[0]));
 }
 
+int TestDatabase::killSessions(const QString& condition)
+{
+    const QString mine = scalar(QStringLiteral("SELECT CONNECTION_ID()"));
+    const QString others = scalar(QStringLiteral("SELECT GROUP_CONCAT(id) FROM information_schema.processlist "
+                                                 "WHERE (%1) AND id <> %2")
+                                      .arg(condition, mine));
+    int killed = 0;
+    for (const QString& id : others.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        exec(QStringLiteral("KILL CONNECTION %1").arg(id));
+        ++killed;
+    }
+    return killed;
+}
+
 void TestDatabase::createOrderDatabase(const QString& name)
 {
     exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(name));
-    exec(QStringLiteral("CREATE DATABASE `%1` CHARACTER SET utf8mb4").arg(name));
+    exec(QStringLiteral("CREATE DATABASE `%1` CHARACTER SET utf8mb4 COLLATE utf8mb4_general_ci").arg(name));
     exec(QStringLiteral("USE `%1`").arg(name));
     execAll(sqlStatements(QStringLiteral(SARTELO_FIXTURES_DIR "/schema.sql")));
+}
+
+void TestDatabase::copyOrderDatabase(const QString& from, const QString& to, const QString& extraIndex)
+{
+    exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(to));
+    exec(QStringLiteral("CREATE DATABASE `%1` CHARACTER SET utf8mb4 COLLATE utf8mb4_general_ci").arg(to));
+    for (const char* table : {"pedido", "cadcliente", "cadmoeda"}) {
+        exec(QStringLiteral("CREATE TABLE `%1`.%3 LIKE `%2`.%3").arg(to, from, QLatin1String(table)));
+        exec(QStringLiteral("INSERT INTO `%1`.%3 SELECT * FROM `%2`.%3").arg(to, from, QLatin1String(table)));
+    }
+    if (!extraIndex.isEmpty())
+        exec(QStringLiteral("ALTER TABLE `%1`.pedido ADD %2").arg(to, extraIndex));
+    exec(QStringLiteral("ANALYZE TABLE `%1`.pedido, `%1`.cadcliente, `%1`.cadmoeda").arg(to));
 }
 
 void TestDatabase::clearOrders(const QString& name)

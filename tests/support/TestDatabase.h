@@ -19,8 +19,14 @@ public:
     void execAll(const QStringList& statements);
     // The first column of the first row of a query, as text.
     QString scalar(const QString& sql);
+    // Kills every session the server lists that matches `condition` (a WHERE clause over
+    // information_schema.processlist), but this fixture's own. Returns how many it killed.
+    int killSessions(const QString& condition);
     // Drops and creates database `name` with the board's three tables.
     void createOrderDatabase(const QString& name = QStringLiteral("tolmara"));
+    // Drops and creates database `to` with a copy of the three tables of `from`, their rows
+    // and, when given, one more index on pedido ("INDEX name (columns)"); then analyzes them.
+    void copyOrderDatabase(const QString& from, const QString& to, const QString& extraIndex = {});
     // Empties the three tables of the current order database.
     void clearOrders(const QString& name = QStringLiteral("tolmara"));
     // The option file that points the client library at the test server.
@@ -34,6 +40,13 @@ public:
     static bool signalServer(const QString& signal);
     // The settings the board would use, pointed at the test server by its option file.
     static ConnectionSettings boardSettings();
+    static ConnectionSettings boardSettings(const QString& database);
+    // Replaces the yard of the current order database with `openOrders` orders the board
+    // shows, after `invoicedOrders` that it must not (already invoiced) and `neverInvoiced`
+    // it must not either although they have no invoice date: budgets that were never taken
+    // up and cancelled orders. With customers and currencies for them. Numbers and contents
+    // depend on nothing but the counts.
+    void fillYard(int openOrders, int invoicedOrders = 0, int neverInvoiced = 0);
 
 private:
     bool reconnect();

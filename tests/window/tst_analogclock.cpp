@@ -1,4 +1,5 @@
 #include "AnalogClock.h"
+#include "PaintCounter.h"
 
 #include <QScreen>
 #include <QTest>
@@ -11,20 +12,6 @@ enum class Ink
     Face,   // nothing but the white face
     Hand,   // the dark hour or minute hand
     Second, // the red second hand
-};
-
-class PaintCounter : public QObject
-{
-public:
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
 };
 
 bool isInk(const QColor& pixel, Ink ink)

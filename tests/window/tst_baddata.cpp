@@ -3,7 +3,9 @@
 // counted twice, and no error box.
 
 #include "BalloonHint.h"
-#include "NumberPatterns.h"
+#include "BoardTick.h"
+#include "LocaleText.h"
+#include "OrderFixture.h"
 #include "SlotTable.h"
 #include "TForm1.h"
 #include "TSlotButton.h"
@@ -11,6 +13,7 @@
 #include "TestDatabase.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QSet>
@@ -28,49 +31,54 @@ namespace {
 const QString cr = QStringLiteral("\r");
 const QString customer = QStringLiteral("João da Silva");
 
-// One open order. A text left as nullopt goes in as NULL.
-struct Order
-{
-    qint64 numped = 0;
-    int sequencia = 0;
-    QString status = QStringLiteral("A");
-    std::optional<QString> placa = QStringLiteral("BRA2E19");
-    std::optional<QString> marca = QStringLiteral("Fiat");
-    std::optional<QString> modelo = QStringLiteral("Strada");
-    QString vlliquido = QStringLiteral("100.00"); // SQL
-};
-
-// The text as a MySQL string literal, whatever it holds; NULL for nullopt.
-QString sqlText(const std::optional<QString>& text)
-{
-    if (!text)
-        return QStringLiteral("NULL");
-    QString escaped = *text;
-    escaped.replace(QLatin1String("\\"), QLatin1String("\\\\"));
-    escaped.replace(QLatin1String("'"), QLatin1String("''"));
-    return QLatin1Char('\'') + escaped + QLatin1Char('\'');
-}
-
-void insertOrder(TestDatabase& db, const Order& order)
-{
-    db.exec(QStringLiteral("INSERT INTO pedido (numped, sequencia, codcli, codmoeda, status, tipoos, tipopedido, "
-                           "placa, marca, modelo, vlliquido) VALUES (%1, %2, 1, 1, %3, 'S', 'I', %4, %5, %6, %7)")
-                .arg(order.numped)
-                .arg(order.sequencia)
-                .arg(sqlText(order.status), sqlText(order.placa), sqlText(order.marca), sqlText(order.modelo),
-                     order.vlliquido));
-}
-
 void setCustomer(TestDatabase& db, const std::optional<QString>& cliente)
 {
     db.exec(QStringLiteral("UPDATE cadcliente SET cliente = %1 WHERE codcli = 1").arg(sqlText(cliente)));
 }
 
-// The balloon text of an order: its number, customer, make, model and amount, one per CR.
-QString hintFor(qint64 numped, const QString& cliente, const QString& marca, const QString& modelo, double amount)
+// The balloon's last line for an amount written as "1,234.50".
+QString amountLine(const QString& written)
+{
+    return QStringLiteral("R$ ") + inUserSeparators(written);
+}
+
+// The balloon text of an order: its number, customer, make, model and amount (written as
+// "1,234.50"), one per CR.
+QString hintFor(qint64 numped, const QString& cliente, const QString& marca, const QString& modelo,
+                const QString& amount)
 {
     return QStringLiteral("Nº OS: ") + QString::number(numped) + cr + cliente + cr + marca + cr + modelo + cr +
-           QStringLiteral("VALOR ATÉ O MOMENTO") + cr + QStringLiteral("R$ ") + NumberPatterns::amount(amount);
+           QStringLiteral("VALOR ATÉ O MOMENTO") + cr + amountLine(amount);
+}
+
+// A whole amount below a million as it is written by hand: "7.00", "1,234.00".
+QString wholeAmount(int units)
+{
+    if (units < 1000)
+        return QStringLiteral("%1.00").arg(units);
+    return QStringLiteral("%1,%2.00").arg(units / 1000).arg(units % 1000, 3, 10, QLatin1Char('0'));
+}
+
+// A counter's text: at least two digits.
+QString counterText(int count)
+{
+    return QString::number(count).rightJustified(2, QLatin1Char('0'));
+}
+
+// How many pixels of the slot's caption area are not its background (the colour most of
+// the area has): none when no caption was drawn.
+int captionInk(TSlotButton* slot)
+{
+    const QImage shot = slot->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect caption = slot->captionRect() & shot.rect();
+    QHash<QRgb, int> colours;
+    for (int y = caption.top(); y <= caption.bottom(); ++y)
+        for (int x = caption.left(); x <= caption.right(); ++x)
+            ++colours[shot.pixel(x, y)];
+    int background = 0;
+    for (const int count : std::as_const(colours))
+        background = std::max(background, count);
+    return int(caption.width()) * caption.height() - background;
 }
 
 // `count` characters of `unit` over and over, the last copy cut where the count ends.
@@ -116,8 +124,8 @@ private slots:
 
     void nullsStillShowTheOrder_data();
     void nullsStillShowTheOrder();
-    void textsLongerThanTheirColumnsAreKeptWhole_data();
-    void textsLongerThanTheirColumnsAreKeptWhole();
+    void unusualTextsAreKeptWhole_data();
+    void unusualTextsAreKeptWhole();
     void tenThousandOrders_data();
     void tenThousandOrders();
     void orderNumbersBeyond32Bits();
@@ -125,8 +133,6 @@ private slots:
     void amounts();
     void otherStatusesShowGreyAndUncounted_data();
     void otherStatusesShowGreyAndUncounted();
-    void charactersOutsideTheBmp_data();
-    void charactersOutsideTheBmp();
     void lineBreaksInPlateAndCustomer_data();
     void lineBreaksInPlateAndCustomer();
     void lineBreakInPlateIsDrawnAsSpace_data();
@@ -147,12 +153,10 @@ private:
 
 void TestBadData::tick()
 {
-    QSignalSpy refreshed(m_form.get(), &TForm1::refreshed);
-    m_form->Timer1Timer();
-    if (refreshed.isEmpty())
-        QVERIFY(refreshed.wait(60000));
-    QCOMPARE(refreshed.size(), 1);
-    QVERIFY2(refreshed[0][0].toBool(), m_form->errorBox() ? qPrintable(m_form->errorBox()->text()) : "failed");
+    const BoardTick tick = runBoardTick(*m_form, 60000);
+    QVERIFY(tick.ended);
+    QCOMPARE(tick.refreshes, 1);
+    QVERIFY2(tick.succeeded, m_form->errorBox() ? qPrintable(m_form->errorBox()->text()) : "failed");
 }
 
 QStringList TestBadData::balloonLines(TSlotButton* slot)
@@ -197,11 +201,11 @@ void TestBadData::verifyBoard()
         awaitingApproval += pair == SlotPicture::Yellow;
         awaitingCollection += pair == SlotPicture::Green;
     }
-    QCOMPARE(counter(*m_form, "lblQtAberto"), NumberPatterns::count(open));
-    QCOMPARE(counter(*m_form, "lblQtAprovacao"), NumberPatterns::count(awaitingApproval));
-    QCOMPARE(counter(*m_form, "lblQtAguardando"), NumberPatterns::count(awaitingCollection));
+    QCOMPARE(counter(*m_form, "lblQtAberto"), counterText(open));
+    QCOMPARE(counter(*m_form, "lblQtAprovacao"), counterText(awaitingApproval));
+    QCOMPARE(counter(*m_form, "lblQtAguardando"), counterText(awaitingCollection));
     QCOMPARE(counter(*m_form, "lblQtLivre"),
-             NumberPatterns::count(BoardModel::YardBays - open - awaitingApproval - awaitingCollection));
+             counterText(BoardModel::YardBays - open - awaitingApproval - awaitingCollection));
 }
 
 void TestBadData::initTestCase()
@@ -273,7 +277,7 @@ void TestBadData::nullsStillShowTheOrder()
     QCOMPARE(slot->tag(), 6001);
     QCOMPARE(slot->text(), QStringLiteral("SEM PLACA"));
     QCOMPARE(shownPair(*m_form, slot), SlotPicture::Green);
-    const QString zero = QStringLiteral("R$ ") + NumberPatterns::amount(0.0);
+    const QString zero = amountLine(QStringLiteral("0.00"));
     QCOMPARE(slot->hint(), QStringLiteral("Nº OS: 6001\r\r\r\rVALOR ATÉ O MOMENTO\r") + zero);
     QCOMPARE(balloonLines(slot), QStringList({QStringLiteral("Nº OS: 6001"), QString(), QString(), QString(),
                                               QStringLiteral("VALOR ATÉ O MOMENTO"), zero}));
@@ -281,7 +285,7 @@ void TestBadData::nullsStillShowTheOrder()
     QCOMPARE(counter(*m_form, "lblQtLivre"), QStringLiteral("104"));
 }
 
-void TestBadData::textsLongerThanTheirColumnsAreKeptWhole_data()
+void TestBadData::unusualTextsAreKeptWhole_data()
 {
     QTest::addColumn<QStringList>("widen");
     QTest::addColumn<QString>("placa");
@@ -313,9 +317,24 @@ void TestBadData::textsLongerThanTheirColumnsAreKeptWhole_data()
     QTest::addRow("every text at its declared size")
         << QStringList() << repeated(QStringLiteral("ABC1D23"), 20) << repeated(QStringLiteral("Maria "), 80)
         << repeated(QStringLiteral("Volkswagen "), 20) << repeated(QStringLiteral("Gol 1.6 "), 30);
+    // Characters outside the BMP: two UTF-16 units each, some of them joined into one glyph.
+    QTest::addRow("emoji") << QStringList() << QStringLiteral("🚗1A23🔧") << QStringLiteral("Oficina 🚙 do Zé 🛠")
+                           << QStringLiteral("🏎 Ferrari") << QStringLiteral("F8 🐎");
+    QTest::addRow("mathematical letters")
+        << QStringList() << QStringLiteral("𝐁𝐑𝐀𝟐𝐄𝟏𝟗") << QStringLiteral("𝔘𝔫𝔦𝔠𝔬𝔡𝔢 𝕮𝖑𝖎𝖊𝖓𝖙𝖊") << QStringLiteral("𝓕𝓲𝓪𝓽")
+        << QStringLiteral("𝚄𝚗𝚘");
+    QTest::addRow("CJK extension B") << QStringList() << QStringLiteral("𠜎𠜱1A23") << QStringLiteral("𠜎𠜱𠝹𠱓𠱸𠲖𠳏")
+                                     << QStringLiteral("𡃁𡃤") << QStringLiteral("𤭢𥁕");
+    QTest::addRow("joined emoji, skin tones and flags")
+        << QStringList() << QStringLiteral("🇧🇷1A23") << QStringLiteral("👨‍👩‍👧‍👦 Família")
+        << QStringLiteral("🏳️‍🌈") << QStringLiteral("👩🏽‍🔧");
+    // VARCHAR sizes count characters: twice as many UTF-16 units as the declared size.
+    QTest::addRow("every text at its declared size, outside the BMP")
+        << QStringList() << QStringLiteral("🚗").repeated(20) << QStringLiteral("𝔘").repeated(80)
+        << QStringLiteral("𠜎").repeated(20) << QStringLiteral("😀").repeated(30);
 }
 
-void TestBadData::textsLongerThanTheirColumnsAreKeptWhole()
+void TestBadData::unusualTextsAreKeptWhole()
 {
     QFETCH(QStringList, widen);
     QFETCH(QString, placa);
@@ -327,18 +346,19 @@ void TestBadData::textsLongerThanTheirColumnsAreKeptWhole()
     setCustomer(*m_db, cliente);
     insertOrder(*m_db, {.numped = 6101,
                         .sequencia = 1,
-                        .status = QStringLiteral("O"),
-                        .placa = placa,
-                        .marca = marca,
-                        .modelo = modelo});
+                        .status = QStringLiteral("'O'"),
+                        .placa = sqlText(placa),
+                        .marca = sqlText(marca),
+                        .modelo = sqlText(modelo)});
     tick();
     verifyBoard();
 
     TSlotButton* slot = m_form->slotButton(0);
     // The caption is elided only where it is drawn; the slot holds it whole.
     QCOMPARE(slot->text(), placa);
-    QCOMPARE(slot->hint(), hintFor(6101, cliente, marca, modelo, 100.0));
-    QVERIFY(!slot->grab().isNull());
+    QCOMPARE(slot->hint(), hintFor(6101, cliente, marca, modelo, QStringLiteral("100.00")));
+    QCOMPARE(slot->accessibleDescription(), slot->hint());
+    QVERIFY(captionInk(slot) > 0);
     const QStringList lines = balloonLines(slot);
     QCOMPARE(lines.size(), 6);
     QCOMPARE(lines[1], cliente);
@@ -397,7 +417,8 @@ void TestBadData::tenThousandOrders()
         TSlotButton* slot = m_form->slotButton(s);
         QCOMPARE(slot->tag(), 100000 + i);
         QCOMPARE(slot->text(), QStringLiteral("P%1").arg(i));
-        QCOMPARE(slot->hint(), hintFor(100000 + i, customer, QStringLiteral("Fiat"), QStringLiteral("Strada"), i));
+        QCOMPARE(slot->hint(),
+                 hintFor(100000 + i, customer, QStringLiteral("Fiat"), QStringLiteral("Strada"), wholeAmount(i)));
     }
     QCOMPARE(counter(*m_form, "lblQtAberto"), aberto);
     QCOMPARE(counter(*m_form, "lblQtAprovacao"), aprovacao);
@@ -432,8 +453,8 @@ void TestBadData::orderNumbersBeyond32Bits()
     for (int k = 0; k < count; ++k) {
         insertOrder(*m_db, {.numped = expected[k].numped,
                             .sequencia = k + 1,
-                            .status = QLatin1String(expected[k].status),
-                            .placa = QLatin1String(expected[k].placa)});
+                            .status = sqlText(QLatin1String(expected[k].status)),
+                            .placa = sqlText(QLatin1String(expected[k].placa))});
     }
     tick();
     verifyBoard();
@@ -443,7 +464,8 @@ void TestBadData::orderNumbersBeyond32Bits()
         QCOMPARE(slot->tag(), e.tag);
         QCOMPARE(shownPair(*m_form, slot), e.pair);
         QCOMPARE(slot->text(), QLatin1String(e.placa));
-        QCOMPARE(slot->hint(), hintFor(e.numped, customer, QStringLiteral("Fiat"), QStringLiteral("Strada"), 100.0));
+        QCOMPARE(slot->hint(), hintFor(e.numped, customer, QStringLiteral("Fiat"), QStringLiteral("Strada"),
+                                       QStringLiteral("100.00")));
     }
     QCOMPARE(balloonLines(m_form->slotButton(1)).value(0), QStringLiteral("Nº OS: 4294967301"));
     QCOMPARE(balloonLines(m_form->slotButton(2)).value(0), QStringLiteral("Nº OS: -4294967291"));
@@ -470,30 +492,44 @@ void TestBadData::amounts_data()
 {
     QTest::addColumn<QString>("columnType");
     QTest::addColumn<QString>("sql");
-    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("written"); // as "1,234.50"
     QTest::addColumn<QString>("brazil");
 
     QTest::addRow("negative") << "DECIMAL(15,2)"
-                              << "-1234.50" << -1234.5 << "R$ -1.234,50";
+                              << "-1234.50"
+                              << "-1,234.50"
+                              << "R$ -1.234,50";
     QTest::addRow("a cent") << "DECIMAL(15,2)"
-                            << "0.01" << 0.01 << "R$ 0,01";
+                            << "0.01"
+                            << "0.01"
+                            << "R$ 0,01";
     QTest::addRow("largest DECIMAL(15,2)") << "DECIMAL(15,2)"
-                                           << "9999999999999.99" << 9999999999999.99 << "R$ 9.999.999.999.999,99";
+                                           << "9999999999999.99"
+                                           << "9,999,999,999,999.99"
+                                           << "R$ 9.999.999.999.999,99";
     QTest::addRow("10^15 in DECIMAL(20,2)") << "DECIMAL(20,2)"
-                                            << "1000000000000000.00" << 1e15 << "R$ 1.000.000.000.000.000,00";
+                                            << "1000000000000000.00"
+                                            << "1,000,000,000,000,000.00"
+                                            << "R$ 1.000.000.000.000.000,00";
     QTest::addRow("-10^15 in DECIMAL(20,2)") << "DECIMAL(20,2)"
-                                             << "-1000000000000000.00" << -1e15 << "R$ -1.000.000.000.000.000,00";
+                                             << "-1000000000000000.00"
+                                             << "-1,000,000,000,000,000.00"
+                                             << "R$ -1.000.000.000.000.000,00";
     QTest::addRow("10^15 in DOUBLE") << "DOUBLE"
-                                     << "1e15" << 1e15 << "R$ 1.000.000.000.000.000,00";
+                                     << "1e15"
+                                     << "1,000,000,000,000,000.00"
+                                     << "R$ 1.000.000.000.000.000,00";
     QTest::addRow("tiny negative DOUBLE shows no minus") << "DOUBLE"
-                                                         << "-0.001" << -0.001 << "R$ 0,00";
+                                                         << "-0.001"
+                                                         << "0.00"
+                                                         << "R$ 0,00";
 }
 
 void TestBadData::amounts()
 {
     QFETCH(QString, columnType);
     QFETCH(QString, sql);
-    QFETCH(double, value);
+    QFETCH(QString, written);
     QFETCH(QString, brazil);
 
     m_db->exec(QStringLiteral("ALTER TABLE pedido MODIFY vlliquido %1 NULL").arg(columnType));
@@ -502,13 +538,12 @@ void TestBadData::amounts()
     verifyBoard();
 
     TSlotButton* slot = m_form->slotButton(0);
-    const QString amountLine = QStringLiteral("R$ ") + NumberPatterns::amount(value);
-    QCOMPARE(slot->hint(), hintFor(6201, customer, QStringLiteral("Fiat"), QStringLiteral("Strada"), value));
-    QCOMPARE(balloonLines(slot).value(5), amountLine);
+    QCOMPARE(slot->hint(), hintFor(6201, customer, QStringLiteral("Fiat"), QStringLiteral("Strada"), written));
+    QCOMPARE(balloonLines(slot).value(5), amountLine(written));
 
     if (QLocale::system().decimalPoint() != QLatin1String(","))
         QSKIP("the user's regional settings are not Brazilian: run with LC_NUMERIC=pt_BR.UTF-8");
-    QCOMPARE(amountLine, brazil);
+    QCOMPARE(balloonLines(slot).value(5), brazil);
 }
 
 void TestBadData::otherStatusesShowGreyAndUncounted_data()
@@ -529,8 +564,10 @@ void TestBadData::otherStatusesShowGreyAndUncounted()
 {
     QFETCH(QString, status);
 
-    insertOrder(*m_db, {.numped = 6301, .sequencia = 1, .status = status, .placa = QStringLiteral("ODD1S23")});
-    insertOrder(*m_db, {.numped = 6302, .sequencia = 2, .status = QStringLiteral("A")});
+    insertOrder(
+        *m_db,
+        {.numped = 6301, .sequencia = 1, .status = sqlText(status), .placa = sqlText(QStringLiteral("ODD1S23"))});
+    insertOrder(*m_db, {.numped = 6302, .sequencia = 2, .status = sqlText(QStringLiteral("A"))});
     tick();
     verifyBoard();
 
@@ -539,64 +576,14 @@ void TestBadData::otherStatusesShowGreyAndUncounted()
     QCOMPARE(shownPair(*m_form, slot), SlotPicture::Grey);
     QCOMPARE(slot->text(), QStringLiteral("ODD1S23"));
     QVERIFY(slot->showHint());
-    QCOMPARE(slot->hint(), hintFor(6301, customer, QStringLiteral("Fiat"), QStringLiteral("Strada"), 100.0));
+    QCOMPARE(slot->hint(),
+             hintFor(6301, customer, QStringLiteral("Fiat"), QStringLiteral("Strada"), QStringLiteral("100.00")));
     QCOMPARE(balloonLines(slot).value(0), QStringLiteral("Nº OS: 6301"));
     QCOMPARE(shownPair(*m_form, m_form->slotButton(1)), SlotPicture::Red);
     QCOMPARE(counter(*m_form, "lblQtAberto"), QStringLiteral("01"));
     QCOMPARE(counter(*m_form, "lblQtAprovacao"), QStringLiteral("00"));
     QCOMPARE(counter(*m_form, "lblQtAguardando"), QStringLiteral("00"));
     QCOMPARE(counter(*m_form, "lblQtLivre"), QStringLiteral("104"));
-}
-
-void TestBadData::charactersOutsideTheBmp_data()
-{
-    QTest::addColumn<QString>("placa");
-    QTest::addColumn<QString>("cliente");
-    QTest::addColumn<QString>("marca");
-    QTest::addColumn<QString>("modelo");
-
-    QTest::addRow("emoji") << QStringLiteral("🚗1A23🔧") << QStringLiteral("Oficina 🚙 do Zé 🛠")
-                           << QStringLiteral("🏎 Ferrari") << QStringLiteral("F8 🐎");
-    QTest::addRow("mathematical letters") << QStringLiteral("𝐁𝐑𝐀𝟐𝐄𝟏𝟗") << QStringLiteral("𝔘𝔫𝔦𝔠𝔬𝔡𝔢 𝕮𝖑𝖎𝖊𝖓𝖙𝖊")
-                                          << QStringLiteral("𝓕𝓲𝓪𝓽") << QStringLiteral("𝚄𝚗𝚘");
-    QTest::addRow("CJK extension B") << QStringLiteral("𠜎𠜱1A23") << QStringLiteral("𠜎𠜱𠝹𠱓𠱸𠲖𠳏")
-                                     << QStringLiteral("𡃁𡃤") << QStringLiteral("𤭢𥁕");
-    QTest::addRow("joined emoji, skin tones and flags")
-        << QStringLiteral("🇧🇷1A23") << QStringLiteral("👨‍👩‍👧‍👦 Família")
-        << QStringLiteral("🏳️‍🌈") << QStringLiteral("👩🏽‍🔧");
-    // VARCHAR sizes count characters: twice as many UTF-16 units as the declared size.
-    QTest::addRow("every text at its declared size")
-        << QStringLiteral("🚗").repeated(20) << QStringLiteral("𝔘").repeated(80) << QStringLiteral("𠜎").repeated(20)
-        << QStringLiteral("😀").repeated(30);
-}
-
-void TestBadData::charactersOutsideTheBmp()
-{
-    QFETCH(QString, placa);
-    QFETCH(QString, cliente);
-    QFETCH(QString, marca);
-    QFETCH(QString, modelo);
-
-    setCustomer(*m_db, cliente);
-    insertOrder(*m_db, {.numped = 6401,
-                        .sequencia = 1,
-                        .status = QStringLiteral("R"),
-                        .placa = placa,
-                        .marca = marca,
-                        .modelo = modelo});
-    tick();
-    verifyBoard();
-
-    TSlotButton* slot = m_form->slotButton(0);
-    QCOMPARE(slot->text(), placa);
-    QCOMPARE(slot->hint(), hintFor(6401, cliente, marca, modelo, 100.0));
-    QCOMPARE(slot->accessibleDescription(), slot->hint());
-    const QStringList lines = balloonLines(slot);
-    QCOMPARE(lines.size(), 6);
-    QCOMPARE(lines[1], cliente);
-    QCOMPARE(lines[2], marca);
-    QCOMPARE(lines[3], modelo);
-    QVERIFY(!slot->grab().isNull());
 }
 
 void TestBadData::lineBreaksInPlateAndCustomer_data()
@@ -630,19 +617,19 @@ void TestBadData::lineBreaksInPlateAndCustomer()
     QFETCH(QStringList, customerLines);
 
     setCustomer(*m_db, cliente);
-    insertOrder(*m_db, {.numped = 6501, .sequencia = 1, .placa = placa});
+    insertOrder(*m_db, {.numped = 6501, .sequencia = 1, .placa = sqlText(placa)});
     tick();
     verifyBoard();
 
     TSlotButton* slot = m_form->slotButton(0);
     QCOMPARE(slot->text(), placa);
-    const QString amountLine = QStringLiteral("R$ ") + NumberPatterns::amount(100.0);
-    const QString hint = QStringLiteral("Nº OS: 6501\r") + cliente +
-                         QStringLiteral("\rFiat\rStrada\rVALOR ATÉ O MOMENTO\r") + amountLine;
+    const QString amount = amountLine(QStringLiteral("100.00"));
+    const QString hint =
+        QStringLiteral("Nº OS: 6501\r") + cliente + QStringLiteral("\rFiat\rStrada\rVALOR ATÉ O MOMENTO\r") + amount;
     QCOMPARE(slot->hint().toUtf8(), hint.toUtf8());
-    const QStringList expected = QStringList{QStringLiteral("Nº OS: 6501")} + customerLines +
-                                 QStringList{QStringLiteral("Fiat"), QStringLiteral("Strada"),
-                                             QStringLiteral("VALOR ATÉ O MOMENTO"), amountLine};
+    const QStringList expected =
+        QStringList{QStringLiteral("Nº OS: 6501")} + customerLines +
+        QStringList{QStringLiteral("Fiat"), QStringLiteral("Strada"), QStringLiteral("VALOR ATÉ O MOMENTO"), amount};
     QCOMPARE(balloonLines(slot), expected);
 }
 
@@ -673,7 +660,7 @@ void TestBadData::lineBreakInPlateIsDrawnAsSpace()
     QFETCH(QString, placa);
     QFETCH(QString, shown);
 
-    insertOrder(*m_db, {.numped = 6601, .sequencia = 1, .placa = placa});
+    insertOrder(*m_db, {.numped = 6601, .sequencia = 1, .placa = sqlText(placa)});
     tick();
     verifyBoard();
 

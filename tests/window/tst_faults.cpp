@@ -11,11 +11,13 @@
 #include <QHelpEvent>
 #include <QLabel>
 #include <QMessageBox>
+#include <QScopeGuard>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <memory>
+#include <stdexcept>
 
 class TestFaults : public QObject
 {
@@ -188,14 +190,8 @@ void TestFaults::droppedConnectionsAreNoErrors()
         m_db->exec(QStringLiteral("SET GLOBAL interactive_timeout = 28800"));
     });
     m_db->exec(QStringLiteral("SET SESSION wait_timeout = 28800"));
-    const QString mine = m_db->scalar(QStringLiteral("SELECT CONNECTION_ID()"));
     auto killBoard = [&] {
-        const QString others =
-            m_db->scalar(QStringLiteral("SELECT GROUP_CONCAT(id) FROM information_schema.processlist "
-                                        "WHERE user = 'root' AND db = 'tolmara' AND id <> %1")
-                             .arg(mine));
-        for (const QString& id : others.split(QLatin1Char(','), Qt::SkipEmptyParts))
-            m_db->exec(QStringLiteral("KILL CONNECTION %1").arg(id));
+        m_db->killSessions(QStringLiteral("user = 'root' AND db = 'tolmara'"));
     };
     killBoard(); // its next session takes the short time-out
     for (int round = 1; round <= 3; ++round) {
@@ -295,16 +291,27 @@ void TestFaults::repairableFaults()
     const QString password = TestDatabase::password();
     const QStringList before = boardState(*m_form);
     LoopWatch watch;
-    const QString mine = m_db->scalar(QStringLiteral("SELECT CONNECTION_ID()"));
+    // The repair is made pass or fail: no later check may find the server as this one left it
+    // (a changed password would refuse every one of them).
+    bool isRepaired = false;
+    const auto repairServer = [&] {
+        isRepaired = true;
+        for (QString statement : repair)
+            m_db->exec(statement.replace(QStringLiteral("%password%"), password));
+        m_db->exec(QStringLiteral("USE tolmara"));
+    };
+    const auto repairOnFailure = qScopeGuard([&] {
+        if (isRepaired)
+            return;
+        try {
+            repairServer();
+        } catch (const std::exception& error) {
+            qWarning("the server could not be repaired: %s", error.what());
+        }
+    });
     m_db->execAll(fault);
-    if (killSession) {
-        const QString others = m_db->scalar(
-            QStringLiteral("SELECT GROUP_CONCAT(id) FROM information_schema.processlist WHERE user = 'root' AND "
-                           "id <> %1 AND command <> 'Daemon'")
-                .arg(mine));
-        for (const QString& id : others.split(QLatin1Char(','), Qt::SkipEmptyParts))
-            m_db->exec(QStringLiteral("KILL CONNECTION %1").arg(id));
-    }
+    if (killSession)
+        m_db->killSessions(QStringLiteral("user = 'root' AND command <> 'Daemon'"));
 
     QVERIFY2(QTest::qWaitFor([&] { return m_form->errorBox() != nullptr; }, 5000), "no box for the fault");
     QTest::qWait(2500); // a few more failing ticks: still one box
@@ -315,9 +322,7 @@ void TestFaults::repairableFaults()
     QVERIFY(!m_form->errorBox()->detailedText().contains(password));
     QCOMPARE(boardState(*m_form), before);
 
-    for (QString statement : repair)
-        m_db->exec(statement.replace(QStringLiteral("%password%"), password));
-    m_db->exec(QStringLiteral("USE tolmara"));
+    repairServer();
     m_db->exec(QStringLiteral("UPDATE pedido SET placa = 'FIXED01' WHERE numped = 5000"));
     QElapsedTimer repaired;
     repaired.start();

@@ -1,9 +1,14 @@
 #include "AnalogClock.h"
 #include "ApplicationTitle.h"
 #include "BalloonHint.h"
+#include "BoardTick.h"
+#include "BoardWatch.h"
 #include "DatabaseError.h"
-#include "NumberPatterns.h"
+#include "LocaleText.h"
+#include "OrderFixture.h"
+#include "PaintCounter.h"
 #include "PictureBox.h"
+#include "SlotNumbers.h"
 #include "TForm1.h"
 #include "TSlotButton.h"
 #include "TahomaFont.h"
@@ -13,10 +18,12 @@
 #include <QHelpEvent>
 #include <QLabel>
 #include <QMessageBox>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <map>
 #include <memory>
 
@@ -62,14 +69,16 @@ bool near(const QColor& a, const QColor& b, int tolerance = 12)
            std::abs(a.blue() - b.blue()) <= tolerance;
 }
 
-void insertOrder(TestDatabase& db, qint64 numped, int sequencia, const char* status, const char* placa)
+// An order of the yard, with the make, model and amount the hint checks below read.
+Order yardOrder(qint64 numped, int sequencia, const char* status, const char* placa)
 {
-    db.exec(QStringLiteral("INSERT INTO pedido (numped, sequencia, codcli, codmoeda, status, tipoos, tipopedido, "
-                           "placa, marca, modelo, vlliquido) VALUES (%1, %2, 1, 1, '%3', 'S', 'I', %4, "
-                           "'Toyota', 'Corolla XEi', 1234.5)")
-                .arg(numped)
-                .arg(sequencia)
-                .arg(QLatin1String(status), placa ? QStringLiteral("'%1'").arg(QLatin1String(placa)) : "NULL"));
+    return {.numped = numped,
+            .sequencia = sequencia,
+            .status = sqlText(QLatin1String(status)),
+            .placa = placa ? sqlText(QLatin1String(placa)) : QStringLiteral("NULL"),
+            .marca = QStringLiteral("'Toyota'"),
+            .modelo = QStringLiteral("'Corolla XEi'"),
+            .vlliquido = QStringLiteral("1234.5")};
 }
 
 } // namespace
@@ -108,11 +117,9 @@ private:
 
 void TestForm1::tick()
 {
-    QSignalSpy refreshed(m_form.get(), &TForm1::refreshed);
-    m_form->Timer1Timer();
-    QVERIFY(!m_form->timer1()->isActive() || !refreshed.isEmpty());
-    if (refreshed.isEmpty())
-        QVERIFY(refreshed.wait(30000));
+    const BoardTick tick = runBoardTick(*m_form, 30000);
+    QVERIFY(tick.timerOffMeanwhile);
+    QVERIFY(tick.ended);
     QVERIFY(m_form->timer1()->isActive());
 }
 
@@ -279,20 +286,28 @@ void TestForm1::accentsOnCapitalsAreDrawn()
 void TestForm1::slotsInSlotOrder()
 {
     TForm1& form = *m_form;
+    for (int i = 0; i < 120; ++i)
+        QCOMPARE(form.slotButton(i)->objectName(),
+                 QStringLiteral("Slot%1").arg(designNumbers[std::size_t(i)], 3, 10, QLatin1Char('0')));
+    // Each row's panel holds fifteen slots, left to right by number, 64 px wide but for the
+    // two the design widened to 66 px.
     const char* rows[] = {"Panel2", "Panel3", "Panel6", "Panel7", "Panel8", "Panel9", "Panel11", "Panel10"};
-    for (int i = 0; i < 120; ++i) {
-        TSlotButton* slot = form.slotButton(i);
-        const int row = SlotTable::row(i);
-        const int column = SlotTable::column(i);
-        const int number = SlotTable::designNumber(i);
-        QCOMPARE(slot->objectName(), QStringLiteral("Slot%1").arg(number, 3, 10, QLatin1Char('0')));
-        QCOMPARE(slot->parentWidget()->objectName(), QLatin1String(rows[row - 1]));
-        const bool wide = (row == 2 && column == 15) || (row == 3 && column == 6);
-        QCOMPARE(slot->size(), QSize(wide ? 66 : 64, 65));
+    const int firstNumbers[] = {1, 16, 31, 46, 61, 76, 91, 106};
+    for (int row = 0; row < 8; ++row) {
+        const QWidget* panel = form.findChild<QWidget*>(QLatin1String(rows[row]));
+        QVERIFY2(panel, rows[row]);
+        QList<TSlotButton*> inRow = panel->findChildren<TSlotButton*>(Qt::FindDirectChildrenOnly);
+        QCOMPARE(inRow.size(), 15);
+        std::sort(inRow.begin(), inRow.end(), [](auto* a, auto* b) { return a->x() < b->x(); });
         int left = 1;
-        for (int c = 1; c < column; ++c)
-            left += (row == 2 && c == 15) || (row == 3 && c == 6) ? 66 : 64;
-        QCOMPARE(slot->pos(), QPoint(left, 1));
+        for (int k = 0; k < 15; ++k) {
+            const QString name = QStringLiteral("Slot%1").arg(firstNumbers[row] + k, 3, 10, QLatin1Char('0'));
+            QCOMPARE(inRow[k]->objectName(), name);
+            const bool wide = name == QLatin1String("Slot030") || name == QLatin1String("Slot036");
+            QCOMPARE(inRow[k]->size(), QSize(wide ? 66 : 64, 65));
+            QCOMPARE(inRow[k]->pos(), QPoint(left, 1));
+            left += inRow[k]->width();
+        }
     }
     // Slots are created in slot order, row by row.
     QList<TSlotButton*> created = form.findChildren<TSlotButton*>();
@@ -310,7 +325,7 @@ void TestForm1::firstLook()
     TSlotButton* bottomRight = nullptr;
     for (int i = 0; i < 120; ++i) {
         TSlotButton* slot = form.slotButton(i);
-        QCOMPARE(slot->text(), QStringLiteral("%1").arg(SlotTable::designNumber(i), 3, 10, QLatin1Char('0')));
+        QCOMPARE(slot->text(), QStringLiteral("%1").arg(designNumbers[std::size_t(i)], 3, 10, QLatin1Char('0')));
         QCOMPARE(slot->picture().cacheKey(), grey.cacheKey());
         QCOMPARE(slot->hotPicture().cacheKey(), greyHover.cacheKey());
         QVERIFY(slot->hint().isEmpty());
@@ -342,10 +357,10 @@ void TestForm1::timers()
 
 void TestForm1::refreshShowsTheYard()
 {
-    insertOrder(*m_db, 4001, 1, "A", "BRA2E19");
-    insertOrder(*m_db, 4002, 2, "O", "RIO4F23");
-    insertOrder(*m_db, 4003, 3, "R", nullptr);
-    insertOrder(*m_db, 4004, 4, "X", "XYZ9A99");
+    insertOrder(*m_db, yardOrder(4001, 1, "A", "BRA2E19"));
+    insertOrder(*m_db, yardOrder(4002, 2, "O", "RIO4F23"));
+    insertOrder(*m_db, yardOrder(4003, 3, "R", nullptr));
+    insertOrder(*m_db, yardOrder(4004, 4, "X", "XYZ9A99"));
     QSignalSpy refreshed(m_form.get(), &TForm1::refreshed);
     tick();
     QCOMPARE(refreshed.size(), 1);
@@ -375,7 +390,7 @@ void TestForm1::refreshShowsTheYard()
     }
     QCOMPARE(m_form->slotButton(0)->hint(),
              QStringLiteral("Nº OS: 4001\rJoão da Silva\rToyota\rCorolla XEi\rVALOR ATÉ O MOMENTO\rR$ ") +
-                 NumberPatterns::amount(1234.5));
+                 inUserSeparators(QStringLiteral("1,234.50")));
     QCOMPARE(m_form->slotButton(0)->toolTip(), m_form->slotButton(0)->hint());
     QCOMPARE(m_form->slotButton(4)->tag(), 0);
     QVERIFY(m_form->slotButton(4)->hint().isEmpty());
@@ -387,22 +402,13 @@ void TestForm1::refreshShowsTheYard()
 
 void TestForm1::unchangedYardRepaintsNoSlot()
 {
-    insertOrder(*m_db, 4001, 1, "A", "BRA2E19");
+    insertOrder(*m_db, yardOrder(4001, 1, "A", "BRA2E19"));
     m_form->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
     tick();
     QCoreApplication::processEvents();
 
-    struct PaintCounter : QObject
-    {
-        int paints = 0;
-        bool eventFilter(QObject*, QEvent* event) override
-        {
-            if (event->type() == QEvent::Paint)
-                ++paints;
-            return false;
-        }
-    } counter;
+    PaintCounter counter;
     for (int i = 0; i < 120; ++i)
         m_form->slotButton(i)->installEventFilter(&counter);
     tick();
@@ -419,7 +425,7 @@ void TestForm1::unchangedYardRepaintsNoSlot()
 
 void TestForm1::hoverSwapsPictureAndShowsBalloon()
 {
-    insertOrder(*m_db, 4001, 1, "A", "BRA2E19");
+    insertOrder(*m_db, yardOrder(4001, 1, "A", "BRA2E19"));
     m_form->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
     tick();
@@ -455,12 +461,17 @@ void TestForm1::clockFollowsTimer2()
 
 void TestForm1::failedTickShowsOneBoxAndRecovers()
 {
-    insertOrder(*m_db, 4001, 1, "O", "BRA2E19");
+    insertOrder(*m_db, yardOrder(4001, 1, "O", "BRA2E19"));
     tick();
     QCOMPARE(label(*m_form, "lblQtAprovacao"), QStringLiteral("01"));
 
     // The table goes away: each tick fails, but the board keeps its last state and one box.
     m_db->exec(QStringLiteral("RENAME TABLE pedido TO pedido_away"));
+    bool putBack = false;
+    const auto putBackOnFailure = qScopeGuard([&] {
+        if (!putBack)
+            m_db->exec(QStringLiteral("RENAME TABLE pedido_away TO pedido"));
+    });
     QSignalSpy refreshed(m_form.get(), &TForm1::refreshed);
     for (int i = 0; i < 3; ++i)
         tick();
@@ -471,15 +482,13 @@ void TestForm1::failedTickShowsOneBoxAndRecovers()
     QCOMPARE(m_form->errorBox()->windowTitle(), ::applicationTitle());
     QCOMPARE(m_form->errorBox()->icon(), QMessageBox::Critical);
     QVERIFY2(m_form->errorBox()->text().contains(QStringLiteral("pedido")), qPrintable(m_form->errorBox()->text()));
-    int boxes = 0;
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        boxes += qobject_cast<QMessageBox*>(widget) && widget->isVisible() ? 1 : 0;
-    QCOMPARE(boxes, 1);
+    QCOMPARE(LoopWatch::openBoxes(), 1);
     QCOMPARE(m_form->slotButton(0)->text(), QStringLiteral("BRA2E19"));
     QCOMPARE(label(*m_form, "lblQtAprovacao"), QStringLiteral("01"));
 
     // Repaired: the next tick shows the yard and closes the box by itself.
     m_db->exec(QStringLiteral("RENAME TABLE pedido_away TO pedido"));
+    putBack = true;
     m_db->exec(QStringLiteral("UPDATE pedido SET status = 'R'"));
     tick();
     QTRY_VERIFY(!m_form->errorBox());
@@ -489,16 +498,11 @@ void TestForm1::failedTickShowsOneBoxAndRecovers()
 
 void TestForm1::lostConnectionIsReopened()
 {
-    insertOrder(*m_db, 4001, 1, "A", "BRA2E19");
+    insertOrder(*m_db, yardOrder(4001, 1, "A", "BRA2E19"));
     tick();
     m_db->exec(QStringLiteral("UPDATE pedido SET placa = 'NEW1P23'"));
     // Kill every session of the board's user but ours.
-    const QString mine = m_db->scalar(QStringLiteral("SELECT CONNECTION_ID()"));
-    const QString others = m_db->scalar(
-        QStringLiteral("SELECT GROUP_CONCAT(id) FROM information_schema.processlist WHERE db = 'tolmara' AND id <> %1")
-            .arg(mine));
-    for (const QString& id : others.split(QLatin1Char(','), Qt::SkipEmptyParts))
-        m_db->exec(QStringLiteral("KILL CONNECTION %1").arg(id));
+    m_db->killSessions(QStringLiteral("db = 'tolmara'"));
     tick();
     QVERIFY(!m_form->errorBox());
     QCOMPARE(m_form->slotButton(0)->text(), QStringLiteral("NEW1P23"));

@@ -1,4 +1,5 @@
 #include "BevelPanel.h"
+#include "PaintCounter.h"
 #include "ShapeFrame.h"
 
 #include <QTest>
@@ -17,20 +18,6 @@ QPalette bevelPalette()
     palette.setColor(QPalette::Dark, dark);
     return palette;
 }
-
-class PaintCounter : public QObject
-{
-public:
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
 
 } // namespace
 

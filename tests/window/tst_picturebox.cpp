@@ -1,3 +1,4 @@
+#include "PaintCounter.h"
 #include "PictureBox.h"
 
 #include <QTest>
@@ -21,20 +22,6 @@ QPixmap pattern(int side, qreal devicePixelRatio = 1.0)
     pixmap.setDevicePixelRatio(devicePixelRatio);
     return pixmap;
 }
-
-class PaintCounter : public QObject
-{
-public:
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
 
 } // namespace
 

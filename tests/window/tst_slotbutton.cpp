@@ -1,3 +1,4 @@
+#include "PaintCounter.h"
 #include "TSlotButton.h"
 
 #include <QPainter>
@@ -17,20 +18,6 @@ class Backdrop : public QWidget
 {
 protected:
     void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), backdropColor); }
-};
-
-class PaintCounter : public QObject
-{
-public:
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
 };
 
 QPixmap solidPicture(int side, const QColor& color, qreal devicePixelRatio = 1.0)

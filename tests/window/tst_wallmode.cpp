@@ -1,5 +1,6 @@
 #include "AnalogClock.h"
 #include "BalloonHint.h"
+#include "BoardTick.h"
 #include "PictureBox.h"
 #include "TForm1.h"
 #include "TSlotButton.h"
@@ -98,11 +99,9 @@ void TestWallMode::cleanup()
 
 void TestWallMode::tick()
 {
-    QSignalSpy refreshed(m_form.get(), &TForm1::refreshed);
-    m_form->Timer1Timer();
-    if (refreshed.isEmpty())
-        QVERIFY(refreshed.wait(30000));
-    QVERIFY(refreshed.last().at(0).toBool());
+    const BoardTick tick = runBoardTick(*m_form, 30000);
+    QVERIFY(tick.ended);
+    QVERIFY(tick.succeeded);
 }
 
 void TestWallMode::showAt(QSize size)
