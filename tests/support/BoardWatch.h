@@ -2,6 +2,7 @@
 
 // Watching the board from outside, for the tests of faults and hostile servers.
 
+#include "ConnectionSettings.h"
 #include "TForm1.h"
 #include "TSlotButton.h"
 
@@ -72,4 +73,13 @@ inline void figure(const char* scenario, const QString& what)
 {
     // Picked up for the reliability notes.
     qInfo("FIGURE %s: %s", scenario, qPrintable(what));
+}
+
+// How long after a fault has ended the board may take to be current again: the refresh
+// under way may still wait, until its deadline, for an answer that was lost; the next one,
+// a tick later, finds the server. With two seconds to spare.
+inline qint64 recoveryBound()
+{
+    const ConnectionSettings settings;
+    return qint64(settings.answerDeadlineSeconds) * 1000 + 5000 + 2000;
 }

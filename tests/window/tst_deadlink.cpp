@@ -41,14 +41,6 @@ bool runToEnd(const QString& program, const QStringList& arguments, const QByteA
 
 const QString faultTable = QStringLiteral("inet sartelo_fault");
 
-// After the link is back: the refresh under way may still wait for an answer that was
-// dropped, until its deadline; the next one, a tick later, finds the server.
-qint64 recoveryBound()
-{
-    const ConnectionSettings settings;
-    return qint64(settings.answerDeadlineSeconds) * 1000 + 5000 + 2000;
-}
-
 } // namespace
 
 class TestDeadLink : public QObject

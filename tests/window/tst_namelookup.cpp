@@ -28,14 +28,6 @@ namespace {
 
 const QString serverName = QStringLiteral("servidor");
 
-// After the name server answers again: the refresh under way may still wait for the
-// lookup that was not answered, until its deadline; the next one, a tick later, connects.
-qint64 recoveryBound()
-{
-    const ConnectionSettings settings;
-    return qint64(settings.answerDeadlineSeconds) * 1000 + 5000 + 2000;
-}
-
 } // namespace
 
 class TestNameLookup : public QObject
