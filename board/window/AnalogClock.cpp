@@ -41,44 +41,17 @@ void AnalogClock::setTime(QTime time)
     if (shown == m_time)
         return;
     // Only where the hands were and where they go is painted again: on a wall screen the
-    // face is large, and the rest of it stays as it is.
-    const QRegion before = handsRegion(m_time);
+    // face is large, and the rest of it stays as it is. The hour and minute hands stand in
+    // the face's layer, which changes only when they have moved a pixel at their tips.
+    const Hands before = hands(m_time);
     m_time = shown;
-    update(before.united(handsRegion(m_time)));
-}
-
-QRegion AnalogClock::handsRegion(QTime time) const
-{
-    const qreal side = qMin(width(), height());
-    const qreal unit = side / 200.0;
-    const QPointF centre(width() / 2.0, height() / 2.0);
-    struct Hand
-    {
-        qreal angle, tail, length, width;
-    };
-    const HandAngles angles = handAngles(time);
-    const Hand hands[] = {{angles.hour, 10, 50, 8}, {angles.minute, 12, 74, 5}, {angles.second, 18, 82, 2}};
-    QRegion region;
-    // Each hand as a chain of small boxes along it, so that a slanting hand does not ask
-    // for the whole square it spans.
-    for (const Hand& hand : hands) {
-        const qreal rad = qDegreesToRadians(hand.angle);
-        const QPointF along(std::sin(rad), -std::cos(rad));
-        const qreal margin = (hand.width / 2 + 1) * unit + 1;
-        const qreal length = (hand.tail + hand.length) * unit;
-        const int pieces = std::clamp(int(length / (4 * margin)), 1, 32);
-        for (int i = 0; i < pieces; ++i) {
-            const qreal from = -hand.tail + (hand.tail + hand.length) * i / pieces;
-            const qreal to = -hand.tail + (hand.tail + hand.length) * (i + 1) / pieces;
-            const QPointF a = centre + along * from * unit;
-            const QPointF b = centre + along * to * unit;
-            region += QRectF(a, b).normalized().adjusted(-margin, -margin, margin, margin).toAlignedRect();
-        }
+    const Hands after = hands(m_time);
+    QRegion changed = handRegion(before.second, SecondHand).united(handRegion(after.second, SecondHand));
+    if (before.hour != after.hour || before.minute != after.minute) {
+        changed += handRegion(before.hour, HourHand).united(handRegion(after.hour, HourHand));
+        changed += handRegion(before.minute, MinuteHand).united(handRegion(after.minute, MinuteHand));
     }
-    // The centre cap.
-    const qreal cap = 6 * unit + 2;
-    region += QRectF(centre - QPointF(cap, cap), centre + QPointF(cap, cap)).toAlignedRect();
-    return region & rect();
+    update(changed);
 }
 
 AnalogClock::HandAngles AnalogClock::handAngles(QTime time)
@@ -87,6 +60,45 @@ AnalogClock::HandAngles AnalogClock::handAngles(QTime time)
     const int m = time.minute();
     const int s = time.second();
     return {30.0 * h + m / 2.0 + s / 120.0, 6.0 * m + s / 10.0, 6.0 * s};
+}
+
+AnalogClock::Hands AnalogClock::hands(QTime time) const
+{
+    const HandAngles angles = handAngles(time);
+    // The hour and minute hands are drawn at their angle rounded to the step that moves their
+    // tip by about one device pixel: nothing a viewer can tell, and their layer is then drawn
+    // again every few seconds rather than every second.
+    const qreal unit = qMin(width(), height()) / 200.0 * devicePixelRatioF();
+    auto rounded = [unit](qreal angle, const HandShape& shape) {
+        const qreal tip = std::max(1.0, shape.length * unit);
+        const qreal step = qRadiansToDegrees(1.0 / tip);
+        return std::round(angle / step) * step;
+    };
+    return {rounded(angles.hour, HourHand), rounded(angles.minute, MinuteHand), angles.second};
+}
+
+QRegion AnalogClock::handRegion(qreal angle, const HandShape& hand) const
+{
+    const qreal unit = qMin(width(), height()) / 200.0;
+    const QPointF centre(width() / 2.0, height() / 2.0);
+    const qreal rad = qDegreesToRadians(angle);
+    const QPointF along(std::sin(rad), -std::cos(rad));
+    const qreal margin = (hand.width / 2 + 1) * unit + 1;
+    const qreal length = (hand.tail + hand.length) * unit;
+    // A chain of small boxes along the hand, so that a slanting hand does not ask for the
+    // whole square it spans; and the centre cap.
+    QRegion region;
+    const int pieces = std::clamp(int(length / (4 * margin)), 1, 32);
+    for (int i = 0; i < pieces; ++i) {
+        const qreal from = -hand.tail + (hand.tail + hand.length) * i / pieces;
+        const qreal to = -hand.tail + (hand.tail + hand.length) * (i + 1) / pieces;
+        const QPointF a = centre + along * from * unit;
+        const QPointF b = centre + along * to * unit;
+        region += QRectF(a, b).normalized().adjusted(-margin, -margin, margin, margin).toAlignedRect();
+    }
+    const qreal cap = 6 * unit + 2;
+    region += QRectF(centre - QPointF(cap, cap), centre + QPointF(cap, cap)).toAlignedRect();
+    return region & rect();
 }
 
 QSize AnalogClock::sizeHint() const
@@ -136,11 +148,33 @@ const QPixmap& AnalogClock::face()
     return m_face;
 }
 
+const QPixmap& AnalogClock::layer(const Hands& shown)
+{
+    const QPixmap& background = face();
+    if (!m_layer.isNull() && m_layer.size() == background.size() &&
+        m_layer.devicePixelRatio() == background.devicePixelRatio() && m_layerHour == shown.hour &&
+        m_layerMinute == shown.minute)
+        return m_layer;
+    m_layer = background.copy();
+    m_layer.setDevicePixelRatio(background.devicePixelRatio());
+    QPainter painter(&m_layer);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const int side = qMin(width(), height());
+    painter.translate(width() / 2.0, height() / 2.0);
+    painter.scale(side / 200.0, side / 200.0);
+    drawHand(painter, shown.hour, HourHand.tail, HourHand.length, HourHand.width, handColor);
+    drawHand(painter, shown.minute, MinuteHand.tail, MinuteHand.length, MinuteHand.width, handColor);
+    m_layerHour = shown.hour;
+    m_layerMinute = shown.minute;
+    return m_layer;
+}
+
 void AnalogClock::paintEvent(QPaintEvent* event)
 {
+    const Hands shown = hands(m_time);
     QPainter painter(this);
-    // Only the parts asked for are copied from the face; the hands are clipped to them too.
-    const QPixmap& background = face();
+    // Only the parts asked for are copied from the layer; the second hand is clipped to them.
+    const QPixmap& background = layer(shown);
     const qreal ratio = background.devicePixelRatio();
     for (const QRect& part : event->region())
         painter.drawPixmap(part, background, QRectF(QPointF(part.topLeft()) * ratio, QSizeF(part.size()) * ratio));
@@ -149,11 +183,7 @@ void AnalogClock::paintEvent(QPaintEvent* event)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.translate(width() / 2.0, height() / 2.0);
     painter.scale(side / 200.0, side / 200.0);
-
-    const HandAngles angles = handAngles(m_time);
-    drawHand(painter, angles.hour, 10, 50, 8, handColor);
-    drawHand(painter, angles.minute, 12, 74, 5, handColor);
-    drawHand(painter, angles.second, 18, 82, 2, secondHandColor);
+    drawHand(painter, shown.second, SecondHand.tail, SecondHand.length, SecondHand.width, secondHandColor);
 
     painter.setPen(Qt::NoPen);
     painter.setBrush(secondHandColor);
@@ -163,7 +193,9 @@ void AnalogClock::paintEvent(QPaintEvent* event)
 void AnalogClock::changeEvent(QEvent* event)
 {
     // The colour around the face is the window's.
-    if (event->type() == QEvent::PaletteChange)
+    if (event->type() == QEvent::PaletteChange) {
         m_face = QPixmap();
+        m_layer = QPixmap();
+    }
     QWidget::changeEvent(event);
 }

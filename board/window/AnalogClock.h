@@ -46,11 +46,34 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // A hand on the logical 200 x 200 face: its reach behind the centre and in front of it,
+    // and its width.
+    struct HandShape
+    {
+        qreal tail, length, width;
+    };
+    static constexpr HandShape HourHand{10, 50, 8};
+    static constexpr HandShape MinuteHand{12, 74, 5};
+    static constexpr HandShape SecondHand{18, 82, 2};
+    // The angles the hands are drawn at.
+    struct Hands
+    {
+        qreal hour = 0;
+        qreal minute = 0;
+        qreal second = 0;
+    };
+
+    Hands hands(QTime time) const;
     const QPixmap& face();
-    // Where the hands are drawn at `time`, with a margin for their antialiased edges.
-    QRegion handsRegion(QTime time) const;
+    // The face with the hour and minute hands at these angles.
+    const QPixmap& layer(const Hands& shown);
+    // Where a hand at `angle` is drawn, with a margin for its antialiased edges.
+    QRegion handRegion(qreal angle, const HandShape& hand) const;
 
     QTime m_time{0, 0};
     QPixmap m_face;
+    QPixmap m_layer;
+    qreal m_layerHour = -1;
+    qreal m_layerMinute = -1;
     int m_faceDraws = 0;
 };
