@@ -10,9 +10,12 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMessageBox>
+#include <QSignalSpy>
 #include <QStringList>
+#include <QTest>
 #include <QTimer>
 #include <algorithm>
+#include <memory>
 
 // Measures, from outside the board, how long the event loop ever stood still: the largest
 // gap between the turns of a 50 ms timer of our own. It also counts the error boxes open
@@ -82,4 +85,18 @@ inline qint64 recoveryBound()
 {
     const ConnectionSettings settings;
     return qint64(settings.answerDeadlineSeconds) * 1000 + 5000 + 2000;
+}
+
+// The board as the fault tests start it: at its designed size, shown, after one refresh.
+// False when it was not shown or the refresh did not end in time.
+inline bool showBoardAfterFirstTick(std::unique_ptr<TForm1>& form, const ConnectionSettings& settings)
+{
+    form = std::make_unique<TForm1>(settings);
+    form->resize(TForm1::DesignClientSize);
+    form->show();
+    if (!QTest::qWaitForWindowExposed(form.get()))
+        return false;
+    QSignalSpy refreshed(form.get(), &TForm1::refreshed);
+    form->Timer1Timer();
+    return refreshed.wait(10000);
 }

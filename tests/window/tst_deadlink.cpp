@@ -105,13 +105,7 @@ void TestDeadLink::init()
 {
     QVERIFY(removeRules());
     QVERIFY(loadYard(30, 0));
-    m_form = std::make_unique<TForm1>(PrivateServer::boardSettings(m_optionFile));
-    m_form->resize(TForm1::DesignClientSize);
-    m_form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
-    QSignalSpy refreshed(m_form.get(), &TForm1::refreshed);
-    m_form->Timer1Timer();
-    QVERIFY(refreshed.wait(10000));
+    QVERIFY(showBoardAfterFirstTick(m_form, PrivateServer::boardSettings(m_optionFile)));
     QCOMPARE(firstPlate(), QStringLiteral("P000"));
 }
 

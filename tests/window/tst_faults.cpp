@@ -58,13 +58,7 @@ void TestFaults::init()
 {
     m_db->exec(QStringLiteral("USE tolmara"));
     loadYard(30);
-    m_form = std::make_unique<TForm1>(TestDatabase::boardSettings());
-    m_form->resize(TForm1::DesignClientSize);
-    m_form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
-    QSignalSpy refreshed(m_form.get(), &TForm1::refreshed);
-    m_form->Timer1Timer();
-    QVERIFY(refreshed.wait(10000));
+    QVERIFY(showBoardAfterFirstTick(m_form, TestDatabase::boardSettings()));
     QCOMPARE(firstPlate(), QStringLiteral("P000"));
 }
 
