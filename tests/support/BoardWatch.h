@@ -2,14 +2,18 @@
 
 // Watching the board from outside, for the tests of faults and hostile servers.
 
+#include "AnalogClock.h"
+#include "BalloonHint.h"
 #include "ConnectionSettings.h"
 #include "TForm1.h"
 #include "TSlotButton.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QMessageBox>
+#include <QSet>
 #include <QSignalSpy>
 #include <QStringList>
 #include <QTest>
@@ -99,4 +103,34 @@ inline bool showBoardAfterFirstTick(std::unique_ptr<TForm1>& form, const Connect
     QSignalSpy refreshed(form.get(), &TForm1::refreshed);
     form->Timer1Timer();
     return refreshed.wait(10000);
+}
+
+// What someone in front of the board sees of it until `milliseconds` after the fault began
+// (`since`), looking four times a second: the distinct times the clock showed, when the
+// first error box appeared (-1: none), and whether a balloon opened over `slot` when pointed
+// at after `balloonAfterMs`.
+struct FaultView
+{
+    QSet<QTime> clockTimes;
+    qint64 boxAfter = -1;
+    bool balloonShown = false;
+};
+
+inline FaultView watchBoard(TForm1& form, TSlotButton* slot, const QElapsedTimer& since, qint64 milliseconds,
+                            qint64 balloonAfterMs = 7000)
+{
+    FaultView view;
+    while (since.elapsed() < milliseconds) {
+        QTest::qWait(250);
+        view.clockTimes.insert(form.clock()->time());
+        if (view.boxAfter < 0 && form.errorBox())
+            view.boxAfter = since.elapsed();
+        if (!view.balloonShown && since.elapsed() > balloonAfterMs) {
+            QTest::mouseMove(slot, slot->rect().center());
+            QHelpEvent help(QEvent::ToolTip, slot->rect().center(), slot->mapToGlobal(slot->rect().center()));
+            QApplication::sendEvent(slot, &help);
+            view.balloonShown = BalloonHint::current() && BalloonHint::current()->isVisible();
+        }
+    }
+    return view;
 }

@@ -152,28 +152,15 @@ void TestDeadLink::linkDropped()
     down.start();
     QVERIFY(setPlate(QStringLiteral("DEAD001"))); // over the server's own socket
 
-    QSet<QTime> clockTimes;
-    bool balloonShown = false;
-    qint64 boxAfter = -1;
-    while (down.elapsed() < 30000) {
-        QTest::qWait(250);
-        clockTimes.insert(m_form->clock()->time());
-        if (boxAfter < 0 && m_form->errorBox())
-            boxAfter = down.elapsed();
-        if (!balloonShown && down.elapsed() > 7000) {
-            QTest::mouseMove(painted, painted->rect().center());
-            QHelpEvent help(QEvent::ToolTip, painted->rect().center(), painted->mapToGlobal(painted->rect().center()));
-            QApplication::sendEvent(painted, &help);
-            balloonShown = BalloonHint::current() && BalloonHint::current()->isVisible();
-        }
-    }
-    QVERIFY2(clockTimes.size() >= 28, qPrintable(QString::number(clockTimes.size())));
-    QVERIFY(balloonShown);
+    const FaultView view = watchBoard(*m_form, painted, down, 30000);
+    QVERIFY2(view.clockTimes.size() >= 28, qPrintable(QString::number(view.clockTimes.size())));
+    QVERIFY(view.balloonShown);
     QCOMPARE(LoopWatch::openBoxes(), 1);
     const QString text = m_form->errorBox()->text();
     // Not before the read time-out of the first refresh that met the dead link.
     const ConnectionSettings settings;
-    QVERIFY2(boxAfter >= qint64(settings.readTimeoutSeconds) * 1000 - 200, qPrintable(QString::number(boxAfter)));
+    QVERIFY2(view.boxAfter >= qint64(settings.readTimeoutSeconds) * 1000 - 200,
+             qPrintable(QString::number(view.boxAfter)));
     QCOMPARE(boardState(*m_form), before);
 
     QVERIFY(removeRules());
@@ -189,8 +176,8 @@ void TestDeadLink::linkDropped()
                                .arg(watch.largestGap())
                                .arg(watch.mostBoxes())
                                .arg(text)
-                               .arg(boxAfter)
-                               .arg(clockTimes.size())
+                               .arg(view.boxAfter)
+                               .arg(view.clockTimes.size())
                                .arg(recovery));
 }
 

@@ -159,27 +159,14 @@ void TestNameLookup::silentNameServerWhileRunning()
     QElapsedTimer silent;
     silent.start();
     TSlotButton* painted = form.slotButton(0);
-    QSet<QTime> clockTimes;
-    bool balloonShown = false;
-    qint64 boxAfter = -1;
-    while (silent.elapsed() < 30000) {
-        QTest::qWait(250);
-        clockTimes.insert(form.clock()->time());
-        if (boxAfter < 0 && form.errorBox())
-            boxAfter = silent.elapsed();
-        if (!balloonShown && silent.elapsed() > 7000) {
-            QTest::mouseMove(painted, painted->rect().center());
-            QHelpEvent help(QEvent::ToolTip, painted->rect().center(), painted->mapToGlobal(painted->rect().center()));
-            QApplication::sendEvent(painted, &help);
-            balloonShown = BalloonHint::current() && BalloonHint::current()->isVisible();
-        }
-    }
-    QVERIFY2(clockTimes.size() >= 28, qPrintable(QString::number(clockTimes.size())));
-    QVERIFY(balloonShown);
+    const FaultView view = watchBoard(form, painted, silent, 30000);
+    QVERIFY2(view.clockTimes.size() >= 28, qPrintable(QString::number(view.clockTimes.size())));
+    QVERIFY(view.balloonShown);
     QCOMPARE(LoopWatch::openBoxes(), 1);
     const QString text = form.errorBox()->text();
     const ConnectionSettings settings;
-    QVERIFY2(boxAfter >= qint64(settings.answerDeadlineSeconds) * 1000 - 200, qPrintable(QString::number(boxAfter)));
+    QVERIFY2(view.boxAfter >= qint64(settings.answerDeadlineSeconds) * 1000 - 200,
+             qPrintable(QString::number(view.boxAfter)));
     QCOMPARE(boardState(form), before);
 
     QVERIFY(nameServer(QStringLiteral("answer")));
@@ -197,8 +184,8 @@ void TestNameLookup::silentNameServerWhileRunning()
                                      .arg(watch.largestGap())
                                      .arg(watch.mostBoxes())
                                      .arg(text)
-                                     .arg(boxAfter)
-                                     .arg(clockTimes.size())
+                                     .arg(view.boxAfter)
+                                     .arg(view.clockTimes.size())
                                      .arg(recovery));
 }
 
