@@ -7,6 +7,7 @@
 #include "DatabaseError.h"
 #include "FaultProxy.h"
 #include "Startup.h"
+#include "StartupWatch.h"
 #include "TForm1.h"
 #include "TSlotButton.h"
 #include "TahomaFont.h"
@@ -179,26 +180,13 @@ void TestHostile::startupErrorBoxIsPlainText()
     QVERIFY(m_proxy->command(QStringLiteral("refuse 1130 ") + text));
 
     bool seen = false;
-    QTimer look;
-    look.setInterval(20);
-    connect(&look, &QTimer::timeout, this, [&] {
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            auto* box = qobject_cast<QMessageBox*>(widget);
-            if (!box || box->objectName() != QLatin1String("StartupErrorBox") || !box->isVisible())
-                continue;
-            seen = true;
-            verifyPlainBox(box, text);
-            box->accept();
-        }
-    });
-    look.start();
-    // Should the board start after all, it is closed again, and the exit code tells. The timer
-    // goes with the test, so that it never closes another test's windows.
-    QTimer guard;
-    guard.setSingleShot(true);
-    connect(&guard, &QTimer::timeout, qApp, &QApplication::closeAllWindows);
-    guard.start(30000);
-    QCOMPARE(runBoard(TForm1::Mode::Design, m_proxy->boardSettings()), 1);
+    const auto onBox = [&](QMessageBox* box) {
+        if (box->objectName() != QLatin1String("StartupErrorBox"))
+            return;
+        seen = true;
+        verifyPlainBox(box, text);
+    };
+    QCOMPARE(runBoardWatchingBoxes(m_proxy->boardSettings(), onBox), 1);
     QVERIFY(seen);
 }
 
@@ -304,26 +292,13 @@ void TestHostile::tricklingServerAtStartupEndsTheProgram()
     clock.start();
     qint64 boxAfter = -1;
     QString text;
-    QTimer look;
-    look.setInterval(20);
-    connect(&look, &QTimer::timeout, this, [&] {
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            auto* box = qobject_cast<QMessageBox*>(widget);
-            if (box && box->objectName() == QLatin1String("StartupErrorBox") && box->isVisible()) {
-                boxAfter = clock.elapsed();
-                text = box->text();
-                box->accept();
-            }
-        }
-    });
-    look.start();
-    // Should the board start after all, it is closed again, and the exit code tells. The timer
-    // goes with the test, so that it never closes another test's windows.
-    QTimer guard;
-    guard.setSingleShot(true);
-    connect(&guard, &QTimer::timeout, qApp, &QApplication::closeAllWindows);
-    guard.start(30000);
-    QCOMPARE(runBoard(TForm1::Mode::Design, m_proxy->boardSettings()), 1);
+    const auto onBox = [&](QMessageBox* box) {
+        if (box->objectName() != QLatin1String("StartupErrorBox"))
+            return;
+        boxAfter = clock.elapsed();
+        text = box->text();
+    };
+    QCOMPARE(runBoardWatchingBoxes(m_proxy->boardSettings(), onBox), 1);
     QVERIFY2(text.contains(QStringLiteral("did not answer")), qPrintable(text));
     const qint64 deadline = qint64(ConnectionSettings().answerDeadlineSeconds) * 1000;
     QVERIFY2(boxAfter >= deadline - 100 && boxAfter < deadline + 5000, qPrintable(QString::number(boxAfter)));

@@ -8,6 +8,7 @@
 #include "BoardWatch.h"
 #include "PrivateServer.h"
 #include "Startup.h"
+#include "StartupWatch.h"
 #include "TForm1.h"
 #include "TSlotButton.h"
 #include "TahomaFont.h"
@@ -48,8 +49,6 @@ private:
     // Tells the name server "silent" or "answer"; true once it holds it.
     bool nameServer(const QString& command);
     bool setPlate(const QString& plate) const;
-    // Polls every 20 ms for a visible box; accepts it and returns its text and when it showed.
-    void watchForBoxes(QTimer& look, QStringList& texts, qint64& firstAfter, const QElapsedTimer& since);
 
     std::unique_ptr<PrivateServer> m_server;
     QProcess m_nameServer;
@@ -121,23 +120,6 @@ bool TestNameLookup::setPlate(const QString& plate) const
     return m_server->sql(QStringLiteral("UPDATE tolmara.pedido SET placa = '%1' WHERE numped = 5000").arg(plate));
 }
 
-void TestNameLookup::watchForBoxes(QTimer& look, QStringList& texts, qint64& firstAfter, const QElapsedTimer& since)
-{
-    look.setInterval(20);
-    connect(&look, &QTimer::timeout, this, [&] {
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            auto* box = qobject_cast<QMessageBox*>(widget);
-            if (box && box->isVisible()) {
-                if (firstAfter < 0)
-                    firstAfter = since.elapsed();
-                texts << box->text();
-                box->accept();
-            }
-        }
-    });
-    look.start();
-}
-
 void TestNameLookup::silentNameServerWhileRunning()
 {
     TForm1 form(PrivateServer::boardSettings(m_optionFile));
@@ -195,12 +177,14 @@ void TestNameLookup::silentNameServerAtStart()
     QVERIFY(nameServer(QStringLiteral("silent")));
     QElapsedTimer started;
     started.start();
-    QTimer look;
     QStringList texts;
     qint64 boxAfter = -1;
-    watchForBoxes(look, texts, boxAfter, started);
-    QTimer::singleShot(40000, qApp, &QApplication::closeAllWindows);
-    QCOMPARE(runBoard(TForm1::Mode::Design, PrivateServer::boardSettings(m_optionFile)), 1);
+    const auto onBox = [&](QMessageBox* box) {
+        if (boxAfter < 0)
+            boxAfter = started.elapsed();
+        texts << box->text();
+    };
+    QCOMPARE(runBoardWatchingBoxes(PrivateServer::boardSettings(m_optionFile), onBox, 40000), 1);
     QCOMPARE(texts.size(), 1);
     const ConnectionSettings settings;
     QVERIFY2(boxAfter <= qint64(settings.connectTimeoutSeconds) * 1000, qPrintable(QString::number(boxAfter)));
@@ -250,12 +234,14 @@ void TestNameLookup::unknownName()
         QStringLiteral("unknown.cnf"), QStringLiteral("[sartelo]\nhost=nowhere\nuser=sartelo_board\n"));
     QElapsedTimer started;
     started.start();
-    QTimer look;
     QStringList texts;
     qint64 boxAfter = -1;
-    watchForBoxes(look, texts, boxAfter, started);
-    QTimer::singleShot(40000, qApp, &QApplication::closeAllWindows);
-    QCOMPARE(runBoard(TForm1::Mode::Design, PrivateServer::boardSettings(optionFile)), 1);
+    const auto onBox = [&](QMessageBox* box) {
+        if (boxAfter < 0)
+            boxAfter = started.elapsed();
+        texts << box->text();
+    };
+    QCOMPARE(runBoardWatchingBoxes(PrivateServer::boardSettings(optionFile), onBox, 40000), 1);
     QCOMPARE(texts.size(), 1);
     QVERIFY2(texts.first().contains(QStringLiteral("nowhere")), qPrintable(texts.first()));
     QVERIFY(!texts.first().contains(m_server->password()));
