@@ -18,13 +18,24 @@ const QColor markColor(0x20, 0x20, 0x20);
 const QColor handColor(0x20, 0x20, 0x20);
 const QColor secondHandColor(0xD0, 0x10, 0x10);
 
-void drawHand(QPainter& painter, qreal angle, qreal tail, qreal length, qreal width, const QColor& color)
+// A hand with rounded ends, from `tail` behind the centre to `length` in front of it, in
+// the clock's own pixels. The straight part is a line with flat ends and each end a disc:
+// the same picture as a line with round caps, which the raster engine fills as a curved
+// outline at many times the cost once the clock is large. For the same reason nothing here
+// is drawn through a scaled painter.
+void strokeHand(QPainter& painter, QPointF centre, qreal angle, qreal tail, qreal length, qreal width,
+              const QColor& color)
 {
-    painter.save();
-    painter.rotate(angle);
-    painter.setPen(QPen(color, width, Qt::SolidLine, Qt::RoundCap));
-    painter.drawLine(QPointF(0, tail), QPointF(0, -length));
-    painter.restore();
+    const qreal rad = qDegreesToRadians(angle);
+    const QPointF along(std::sin(rad), -std::cos(rad));
+    const QPointF back = centre - along * tail;
+    const QPointF tip = centre + along * length;
+    painter.setPen(QPen(color, width, Qt::SolidLine, Qt::FlatCap));
+    painter.drawLine(back, tip);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+    painter.drawEllipse(back, width / 2, width / 2);
+    painter.drawEllipse(tip, width / 2, width / 2);
 }
 
 } // namespace
@@ -79,12 +90,12 @@ AnalogClock::Hands AnalogClock::hands(QTime time) const
 
 QRegion AnalogClock::handRegion(qreal angle, const HandShape& hand) const
 {
-    const qreal unit = qMin(width(), height()) / 200.0;
-    const QPointF centre(width() / 2.0, height() / 2.0);
+    const qreal u = unit();
+    const QPointF middle = centre();
     const qreal rad = qDegreesToRadians(angle);
     const QPointF along(std::sin(rad), -std::cos(rad));
-    const qreal margin = (hand.width / 2 + 1) * unit + 1;
-    const qreal length = (hand.tail + hand.length) * unit;
+    const qreal margin = (hand.width / 2 + 1) * u + 1;
+    const qreal length = (hand.tail + hand.length) * u;
     // A chain of small boxes along the hand, so that a slanting hand does not ask for the
     // whole square it spans; and the centre cap.
     QRegion region;
@@ -92,12 +103,12 @@ QRegion AnalogClock::handRegion(qreal angle, const HandShape& hand) const
     for (int i = 0; i < pieces; ++i) {
         const qreal from = -hand.tail + (hand.tail + hand.length) * i / pieces;
         const qreal to = -hand.tail + (hand.tail + hand.length) * (i + 1) / pieces;
-        const QPointF a = centre + along * from * unit;
-        const QPointF b = centre + along * to * unit;
+        const QPointF a = middle + along * from * u;
+        const QPointF b = middle + along * to * u;
         region += QRectF(a, b).normalized().adjusted(-margin, -margin, margin, margin).toAlignedRect();
     }
-    const qreal cap = 6 * unit + 2;
-    region += QRectF(centre - QPointF(cap, cap), centre + QPointF(cap, cap)).toAlignedRect();
+    const qreal cap = 6 * u + 2;
+    region += QRectF(middle - QPointF(cap, cap), middle + QPointF(cap, cap)).toAlignedRect();
     return region & rect();
 }
 
@@ -151,22 +162,34 @@ const QPixmap& AnalogClock::face()
 const QPixmap& AnalogClock::layer(const Hands& shown)
 {
     const QPixmap& background = face();
-    if (!m_layer.isNull() && m_layer.size() == background.size() &&
-        m_layer.devicePixelRatio() == background.devicePixelRatio() && m_layerHour == shown.hour &&
-        m_layerMinute == shown.minute)
+    const bool current = !m_layer.isNull() && m_layer.size() == background.size() &&
+                         m_layer.devicePixelRatio() == background.devicePixelRatio();
+    if (current && m_layerHour == shown.hour && m_layerMinute == shown.minute)
         return m_layer;
-    m_layer = background.copy();
-    m_layer.setDevicePixelRatio(background.devicePixelRatio());
-    QPainter painter(&m_layer);
+    QPainter painter;
+    if (current) {
+        // Only where the two hands were is the face put back; then both are drawn anew.
+        painter.begin(&m_layer);
+        copyParts(painter, background,
+                  handRegion(m_layerHour, HourHand).united(handRegion(m_layerMinute, MinuteHand)));
+    } else {
+        m_layer = background.copy();
+        m_layer.setDevicePixelRatio(background.devicePixelRatio());
+        painter.begin(&m_layer);
+    }
     painter.setRenderHint(QPainter::Antialiasing);
-    const int side = qMin(width(), height());
-    painter.translate(width() / 2.0, height() / 2.0);
-    painter.scale(side / 200.0, side / 200.0);
-    drawHand(painter, shown.hour, HourHand.tail, HourHand.length, HourHand.width, handColor);
-    drawHand(painter, shown.minute, MinuteHand.tail, MinuteHand.length, MinuteHand.width, handColor);
+    drawHand(painter, shown.hour, HourHand, handColor);
+    drawHand(painter, shown.minute, MinuteHand, handColor);
     m_layerHour = shown.hour;
     m_layerMinute = shown.minute;
     return m_layer;
+}
+
+void AnalogClock::copyParts(QPainter& painter, const QPixmap& source, const QRegion& parts)
+{
+    const qreal ratio = source.devicePixelRatio();
+    for (const QRect& part : parts)
+        painter.drawPixmap(part, source, QRectF(QPointF(part.topLeft()) * ratio, QSizeF(part.size()) * ratio));
 }
 
 void AnalogClock::paintEvent(QPaintEvent* event)
@@ -174,20 +197,31 @@ void AnalogClock::paintEvent(QPaintEvent* event)
     const Hands shown = hands(m_time);
     QPainter painter(this);
     // Only the parts asked for are copied from the layer; the second hand is clipped to them.
-    const QPixmap& background = layer(shown);
-    const qreal ratio = background.devicePixelRatio();
-    for (const QRect& part : event->region())
-        painter.drawPixmap(part, background, QRectF(QPointF(part.topLeft()) * ratio, QSizeF(part.size()) * ratio));
+    copyParts(painter, layer(shown), event->region());
 
-    const int side = qMin(width(), height());
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.translate(width() / 2.0, height() / 2.0);
-    painter.scale(side / 200.0, side / 200.0);
-    drawHand(painter, shown.second, SecondHand.tail, SecondHand.length, SecondHand.width, secondHandColor);
+    drawHand(painter, shown.second, SecondHand, secondHandColor);
 
     painter.setPen(Qt::NoPen);
     painter.setBrush(secondHandColor);
-    painter.drawEllipse(QPointF(0, 0), 4, 4);
+    const qreal cap = 4 * unit();
+    painter.drawEllipse(centre(), cap, cap);
+}
+
+qreal AnalogClock::unit() const
+{
+    return qMin(width(), height()) / 200.0;
+}
+
+QPointF AnalogClock::centre() const
+{
+    return {width() / 2.0, height() / 2.0};
+}
+
+void AnalogClock::drawHand(QPainter& painter, qreal angle, const HandShape& hand, const QColor& color) const
+{
+    const qreal u = unit();
+    strokeHand(painter, centre(), angle, hand.tail * u, hand.length * u, hand.width * u, color);
 }
 
 void AnalogClock::changeEvent(QEvent* event)

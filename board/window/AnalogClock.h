@@ -67,6 +67,12 @@ private:
     const QPixmap& face();
     // The face with the hour and minute hands at these angles.
     const QPixmap& layer(const Hands& shown);
+    // Copies `parts` (in the clock's coordinates) of `source` to the same places.
+    static void copyParts(QPainter& painter, const QPixmap& source, const QRegion& parts);
+    // The clock's pixels per unit of the logical 200 x 200 face, and the face's centre.
+    qreal unit() const;
+    QPointF centre() const;
+    void drawHand(QPainter& painter, qreal angle, const HandShape& hand, const QColor& color) const;
     // Where a hand at `angle` is drawn, with a margin for its antialiased edges.
     QRegion handRegion(qreal angle, const HandShape& hand) const;
 

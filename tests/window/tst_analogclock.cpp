@@ -219,6 +219,11 @@ void TestAnalogClock::partialRepaintsLeaveNoTrace()
     QVERIFY(showsInk(shown, 120.0, 70, Ink::Second));
     QVERIFY(showsInk(shown, 270.0, 70, Ink::Face)); // where the second hand was at 10:09:45
     QCOMPARE(shown, fresh);
+    // And the hands' layer, mended where the hands were, is the one a new clock draws.
+    AnalogClock other;
+    other.resize(clock.size());
+    other.setTime(clock.time());
+    QCOMPARE(other.grab().toImage().convertToFormat(QImage::Format_RGB32), fresh);
 }
 
 QTEST_MAIN(TestAnalogClock)
