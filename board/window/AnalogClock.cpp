@@ -77,12 +77,15 @@ AnalogClock::Hands AnalogClock::hands(QTime time) const
 {
     const HandAngles angles = handAngles(time);
     // The hour and minute hands are drawn at their angle rounded to the step that moves their
-    // tip by about one device pixel: nothing a viewer can tell, and their layer is then drawn
-    // again every few seconds rather than every second.
-    const qreal unit = qMin(width(), height()) / 200.0 * devicePixelRatioF();
-    auto rounded = [unit](qreal angle, const HandShape& shape) {
+    // tip by one device pixel, or on a large clock by a quarter of a percent of its side:
+    // nothing a viewer can tell, and their layer is then drawn again every few seconds
+    // rather than every second.
+    const qreal side = qMin(width(), height()) * devicePixelRatioF();
+    const qreal unit = side / 200.0;
+    const qreal stride = std::max(1.0, side / 400.0);
+    auto rounded = [unit, stride](qreal angle, const HandShape& shape) {
         const qreal tip = std::max(1.0, shape.length * unit);
-        const qreal step = qRadiansToDegrees(1.0 / tip);
+        const qreal step = qRadiansToDegrees(stride / tip);
         return std::round(angle / step) * step;
     };
     return {rounded(angles.hour, HourHand), rounded(angles.minute, MinuteHand), angles.second};
@@ -99,7 +102,7 @@ QRegion AnalogClock::handRegion(qreal angle, const HandShape& hand) const
     // A chain of small boxes along the hand, so that a slanting hand does not ask for the
     // whole square it spans; and the centre cap.
     QRegion region;
-    const int pieces = std::clamp(int(length / (4 * margin)), 1, 32);
+    const int pieces = std::clamp(int(length / (12 * margin)), 1, 32);
     for (int i = 0; i < pieces; ++i) {
         const qreal from = -hand.tail + (hand.tail + hand.length) * i / pieces;
         const qreal to = -hand.tail + (hand.tail + hand.length) * (i + 1) / pieces;
@@ -187,9 +190,15 @@ const QPixmap& AnalogClock::layer(const Hands& shown)
 
 void AnalogClock::copyParts(QPainter& painter, const QPixmap& source, const QRegion& parts)
 {
+    // Each part is copied under a clip of its own rectangle. Under the paint event's clip of
+    // many rectangles, the raster engine copies a tall part span by span and hands it to a
+    // pool of threads, which costs a large clock more than the copy itself.
     const qreal ratio = source.devicePixelRatio();
-    for (const QRect& part : parts)
+    for (const QRect& part : parts) {
+        painter.setClipRect(part);
         painter.drawPixmap(part, source, QRectF(QPointF(part.topLeft()) * ratio, QSizeF(part.size()) * ratio));
+    }
+    painter.setClipping(false);
 }
 
 void AnalogClock::paintEvent(QPaintEvent* event)
