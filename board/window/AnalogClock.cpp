@@ -1,6 +1,7 @@
 #include "AnalogClock.h"
 
 #include <QEvent>
+#include <QImage>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QtMath>
@@ -159,7 +160,30 @@ const QPixmap& AnalogClock::face()
         }
         painter.restore();
     }
+    painter.end();
+    drawCap(ratio);
     return m_face;
+}
+
+void AnalogClock::drawCap(qreal ratio)
+{
+    // The red cap over the hands' axis, drawn once per size at the same fraction of a pixel
+    // as the centre, so that copying it each second paints exactly what drawing it would.
+    const QPointF centreDevice = centre() * ratio;
+    const qreal radius = 4 * unit() * ratio;
+    const QPoint origin(qFloor(centreDevice.x() - radius) - 1, qFloor(centreDevice.y() - radius) - 1);
+    const int side = qCeil(2 * radius) + 3;
+    QImage cap(side, side, QImage::Format_ARGB32_Premultiplied);
+    cap.fill(Qt::transparent);
+    QPainter painter(&cap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(secondHandColor);
+    painter.drawEllipse(centreDevice - QPointF(origin), radius, radius);
+    painter.end();
+    m_cap = QPixmap::fromImage(cap);
+    m_cap.setDevicePixelRatio(ratio);
+    m_capAt = QPointF(origin) / ratio;
 }
 
 const QPixmap& AnalogClock::layer(const Hands& shown)
@@ -211,10 +235,7 @@ void AnalogClock::paintEvent(QPaintEvent* event)
     painter.setRenderHint(QPainter::Antialiasing);
     drawHand(painter, shown.second, SecondHand, secondHandColor);
 
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(secondHandColor);
-    const qreal cap = 4 * unit();
-    painter.drawEllipse(centre(), cap, cap);
+    painter.drawPixmap(m_capAt, m_cap);
 }
 
 qreal AnalogClock::unit() const

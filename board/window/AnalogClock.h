@@ -64,7 +64,9 @@ private:
     };
 
     Hands hands(QTime time) const;
+    // The face, and with it the cap over the hands' axis.
     const QPixmap& face();
+    void drawCap(qreal ratio);
     // The face with the hour and minute hands at these angles.
     const QPixmap& layer(const Hands& shown);
     // Copies `parts` (in the clock's coordinates) of `source` to the same places.
@@ -78,6 +80,8 @@ private:
 
     QTime m_time{0, 0};
     QPixmap m_face;
+    QPixmap m_cap;
+    QPointF m_capAt;
     QPixmap m_layer;
     qreal m_layerHour = -1;
     qreal m_layerMinute = -1;
