@@ -2,9 +2,10 @@
 // without a window, as a board's tick runs them (an OrderQuery opened, its rows applied to the model).
 //
 // 1. One tick at 0, 120, 1,000, 10,000 and 100,000 open orders (--rows), side by side with
-//    the bare query (mysql_real_query + store + free): its time, and the memory it holds
-//    from one tick to the next: the heap the query's result and the model keep (glibc's
-//    mallinfo2, with the result against without it) and the process's resident size.
+//    the bare query (mysql_real_query + store + free): its time, and its memory: the heap
+//    the query's result takes while the tick runs (glibc's mallinfo2, with the result against
+//    after it is freed), the heap the model keeps from one tick to the next, and the process's
+//    resident size after the ticks.
 // 2. The server's CPU time while 1, 10 and 50 headless boards (--boards) poll it every 5 s,
 //    on 100,000 invoiced orders (--invoiced) and the 120 open ones, without an index on
 //    `pedido` and with the one the README advises. Each board is a thread with its own
@@ -61,13 +62,14 @@ double residentBytes()
     return fields.size() > 1 ? fields[1].toDouble() * double(sysconf(_SC_PAGESIZE)) : 0;
 }
 
-// One tick of the board without its window: the query opened anew, its rows laid on the board.
+// One tick of the board without its window: the query opened anew, its rows laid on the
+// board and the result freed, as the window's tick does.
 void tickOnce(BoardModel& model, OrderQuery& query)
 {
-    query.close();
     query.replaceText(orderStatementLines());
     query.open();
     model.applyRows(query);
+    query.close();
 }
 
 void ticks(TestDatabase& db, const QList<int>& sizes, int rounds, double batchSeconds)
@@ -81,19 +83,23 @@ void ticks(TestDatabase& db, const QList<int>& sizes, int rounds, double batchSe
     const QByteArray statement = orderStatementLines().join(QStringLiteral("\r\n")).toUtf8();
 
     std::printf("One headless tick (the query opened, its rows applied) next to the bare query; medians of %d "
-                "rounds side by side.\nHeld between ticks: the heap that the query's result and the model keep "
-                "(with the result, less with it freed), and the process's resident size after the ticks.\n\n",
+                "rounds side by side.\nMemory: the heap the query's result takes during a tick (with the result, "
+                "less with it freed), the heap the model keeps between ticks, and the process's resident size "
+                "after the ticks.\n\n",
                 rounds);
     std::printf("%8s %12s %12s %7s %17s %13s %13s %12s\n", "rows", "A tick", "B bare", "A/B", "A/B quartiles",
-                "result held", "model held", "resident");
+                "result", "model held", "resident");
     const double baseHeap = heapInUse();
     for (const int rows : sizes) {
         db.fillYard(rows);
         if (runBareQuery(bare.get(), statement) != qulonglong(rows))
             fail("the bare query does not see the yard");
-        tickOnce(model, query);
+        query.replaceText(orderStatementLines());
+        query.open();
         if (query.recordCount() != rows)
             fail("the board's query does not see the yard");
+        model.applyRows(query);
+        query.close();
 
         auto tick = [&] {
             tickOnce(model, query);
@@ -104,8 +110,12 @@ void ticks(TestDatabase& db, const QList<int>& sizes, int rounds, double batchSe
         const int iterations = SideBySide::batchFor(tick, bareQuery, batchSeconds);
         const SideBySide::Result result = SideBySide::run(tick, bareQuery, rounds, iterations);
 
-        const double withResult = heapInUse();
         const double resident = residentBytes();
+        // The same tick once more, its result weighed before it is freed.
+        query.replaceText(orderStatementLines());
+        query.open();
+        model.applyRows(query);
+        const double withResult = heapInUse();
         query.close();
         const double withoutResult = heapInUse();
         std::printf("%8d %9.1f us %9.1f us %7.3f    [%.3f, %.3f] %10.1f kB %10.1f kB %9.1f MB\n", rows,

@@ -297,6 +297,9 @@ void TForm1::finishTick(std::exception_ptr error)
     } catch (const std::exception& e) {
         reportTickError(QString::fromLocal8Bit(e.what()));
     }
+    // The model has taken from the rows all it shows and all the next tick is compared
+    // with: the result is not kept until then next to it.
+    m_cursor.close();
     // On again whatever happened, so that the board can never stop refreshing silently.
     Timer1->start();
     emit refreshed(succeeded);

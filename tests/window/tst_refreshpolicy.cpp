@@ -15,7 +15,8 @@
 // The refresh policy of the window, on an in-memory cursor: every tick in milliseconds.
 // Each tick sends the statement; one error box at a time, closed by the next refresh that
 // succeeds, the board kept as it was meanwhile; Timer1 off while a tick runs and on again
-// after every tick; a tick never starts while another runs.
+// after every tick; a tick never starts while another runs; no tick's result is held to
+// the next.
 class TestRefreshPolicy : public QObject
 {
     Q_OBJECT
@@ -70,6 +71,7 @@ void TestRefreshPolicy::ticks()
         QCOMPARE(cursor.asyncOpens(), opensBefore + 1);
         QCOMPARE(cursor.text(), boardStatementLines);
         QVERIFY2(overlapped, "no second tick was asked for while the first ran");
+        QVERIFY2(cursor.recordCount() == 0, "the result is held after the tick");
 
         if (ok) {
             // Closed by the success itself, and gone once the loop has deleted it.
