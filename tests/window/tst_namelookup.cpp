@@ -151,6 +151,9 @@ void TestNameLookup::silentNameServerWhileRunning()
              qPrintable(QString::number(view.boxAfter)));
     QCOMPARE(boardState(form), before);
 
+    // It answers again late in a reconnect.
+    const qint64 answersAfter = lateInReconnect(view.boxAfter, silent.elapsed());
+    QTest::qWait(int(answersAfter - silent.elapsed()));
     QVERIFY(nameServer(QStringLiteral("answer")));
     QElapsedTimer back;
     back.start();
@@ -161,13 +164,14 @@ void TestNameLookup::silentNameServerWhileRunning()
     QCOMPARE(watch.mostBoxes(), 1);
     QVERIFY2(watch.largestGap() <= 100, qPrintable(QStringLiteral("gap %1 ms").arg(watch.largestGap())));
     figure("silent name server", QStringLiteral("largest gap %1 ms, most boxes %2, box \"%3\" %4 ms after it fell "
-                                                "silent, clock showed %5 times in 30 s, recovered %6 ms after it "
-                                                "answered again")
+                                                "silent, clock showed %5 times in 30 s, answered again %6 ms "
+                                                "after it fell silent, recovered %7 ms after that")
                                      .arg(watch.largestGap())
                                      .arg(watch.mostBoxes())
                                      .arg(text)
                                      .arg(view.boxAfter)
                                      .arg(view.clockTimes.size())
+                                     .arg(answersAfter)
                                      .arg(recovery));
 }
 
