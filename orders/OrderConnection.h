@@ -31,6 +31,8 @@ public:
     // Closes the connection, and forgets a connect under way; harmless when already closed.
     void close();
     bool isOpen() const { return m_mysql != nullptr; }
+    // True while an openAsync() is waiting for its connect.
+    bool isConnecting() const { return m_attempt != nullptr; }
 
     // The open connection's handle; null when closed.
     MYSQL* handle() const { return m_mysql.get(); }

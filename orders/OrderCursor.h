@@ -24,8 +24,12 @@ public:
     // Runs the statement and binds its columns; throws DatabaseError on failure.
     virtual void open() = 0;
     // The same without blocking: `done` runs from the event loop once the cursor is open
-    // (with no error) or the open failed (with its DatabaseError).
-    virtual void openAsync(std::function<void(std::exception_ptr)> done) = 0;
+    // (with no error) or the open failed (with its DatabaseError). Where `unreached` is
+    // given, an open whose deadline passes before the server could be reached at all does
+    // not fail: `unreached` runs with the error it would have failed with, and the open goes
+    // on trying until it reaches the server or fails otherwise.
+    virtual void openAsync(std::function<void(std::exception_ptr)> done,
+                           std::function<void(std::exception_ptr)> unreached = {}) = 0;
     // True while an openAsync() has not finished.
     virtual bool isBusy() const = 0;
 

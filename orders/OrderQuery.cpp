@@ -108,7 +108,12 @@ OrderQuery::OrderQuery(OrderConnection& connection)
     : m_connection(connection)
 {
     m_deadline.setSingleShot(true);
-    QObject::connect(&m_deadline, &QTimer::timeout, &m_deadline, [this] { abandonAsync(); });
+    QObject::connect(&m_deadline, &QTimer::timeout, &m_deadline, [this] { deadlinePassed(); });
+    // Precise: the board is current within a tick of the server being reachable again only
+    // if each fresh attempt starts on time, not up to 5% late.
+    m_connectRetry.setSingleShot(true);
+    m_connectRetry.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&m_connectRetry, &QTimer::timeout, &m_connectRetry, [this] { connectAsync(); });
 }
 
 void OrderQuery::close()
@@ -140,11 +145,15 @@ void OrderQuery::open()
         std::rethrow_exception(failure);
 }
 
-void OrderQuery::openAsync(std::function<void(std::exception_ptr)> done)
+void OrderQuery::openAsync(std::function<void(std::exception_ptr)> done,
+                           std::function<void(std::exception_ptr)> unreached)
 {
     close();
     m_call.cancel();
+    m_connectRetry.stop();
     m_done = std::move(done);
+    m_unreached = std::move(unreached);
+    m_deadlinePassed = false;
     if (const unsigned int seconds = m_connection.settings().answerDeadlineSeconds)
         m_deadline.start(int(seconds) * 1000);
     m_reused = m_connection.isOpen();
@@ -156,11 +165,18 @@ void OrderQuery::openAsync(std::function<void(std::exception_ptr)> done)
 
 void OrderQuery::connectAsync()
 {
+    // Each call starts a fresh attempt and drops the one under way, if any.
+    if (const unsigned int seconds = m_connection.settings().connectRetrySeconds)
+        m_connectRetry.start(int(seconds) * 1000);
     m_connection.openAsync(m_call, [this](std::exception_ptr error) {
-        if (error)
+        m_connectRetry.stop();
+        if (error) {
             finishAsync(error);
-        else
-            sendAsync();
+            return;
+        }
+        if (std::exchange(m_deadlinePassed, false))
+            m_deadline.start(int(m_connection.settings().answerDeadlineSeconds) * 1000);
+        sendAsync();
     });
 }
 
@@ -228,10 +244,24 @@ void OrderQuery::failAsync(const DatabaseError& error)
     finishAsync(std::make_exception_ptr(error));
 }
 
+void OrderQuery::deadlinePassed()
+{
+    if (!m_unreached || !m_connection.isConnecting()) {
+        abandonAsync();
+        return;
+    }
+    // The statement has not been sent, so nothing of it is under way on the server: the
+    // caller hears of the deadline, and the connect goes on, a fresh attempt each retry
+    // interval, so that the open ends soon after the server can be reached again.
+    m_deadlinePassed = true;
+    m_unreached(std::make_exception_ptr(DatabaseError::noAnswer(m_connection.settings().answerDeadlineSeconds)));
+}
+
 void OrderQuery::abandonAsync()
 {
     // Whatever the library was waiting for, the connection is out of step: it goes.
     m_call.cancel();
+    m_connectRetry.stop();
     if (m_result)
         mysql_free_result(std::exchange(m_result, nullptr));
     m_connection.close();
@@ -241,6 +271,9 @@ void OrderQuery::abandonAsync()
 void OrderQuery::finishAsync(std::exception_ptr error)
 {
     m_deadline.stop();
+    m_connectRetry.stop();
+    m_unreached = nullptr;
+    m_deadlinePassed = false;
     if (!error) {
         m_cursor = 0;
         m_open = true;

@@ -77,7 +77,12 @@ public:
     // once the result is in (with no error) or the open failed (with its DatabaseError).
     // An open that has not ended within the settings' answer deadline, connect and retry
     // included, is abandoned with its connection and fails with DatabaseError::noAnswer.
-    void openAsync(std::function<void(std::exception_ptr)> done) override;
+    // A connect that has not ended after the settings' connectRetrySeconds is replaced by a
+    // fresh one. With `unreached` given, an open still connecting at its deadline is not
+    // abandoned: `unreached` runs with DatabaseError::noAnswer, the open goes on connecting,
+    // and once connected its statement has a whole deadline of its own.
+    void openAsync(std::function<void(std::exception_ptr)> done,
+                   std::function<void(std::exception_ptr)> unreached = {}) override;
     // True while an openAsync() has not finished.
     bool isBusy() const override { return static_cast<bool>(m_done); }
 
@@ -105,6 +110,7 @@ private:
     void storeAsync();
     void failAsync(const DatabaseError& error);
     void finishAsync(std::exception_ptr error);
+    void deadlinePassed();
     void abandonAsync();
     FieldValue value(const QString& column) const;
 
@@ -117,7 +123,10 @@ private:
     // The state of an openAsync() under way.
     NonBlockingCall m_call;
     QTimer m_deadline;
+    QTimer m_connectRetry;
     std::function<void(std::exception_ptr)> m_done;
+    std::function<void(std::exception_ptr)> m_unreached;
+    bool m_deadlinePassed = false; // while connecting, with `unreached` told
     QByteArray m_statement;
     int m_queryError = 0;
     MYSQL_RES* m_result = nullptr;

@@ -279,7 +279,11 @@ void TForm1::Timer1Timer()
     m_cursor.close();
     m_cursor.replaceText(orderStatementLines());
     // The server is asked without blocking: the clock and the balloons go on meanwhile.
-    m_cursor.openAsync([this](std::exception_ptr error) { finishTick(error); });
+    // A server that cannot be reached gets its box at the deadline, and the tick goes on
+    // connecting: the board is current a tick after the link or the name server is back,
+    // rather than a tick after the next deadline.
+    m_cursor.openAsync([this](std::exception_ptr error) { finishTick(error); },
+                       [this](std::exception_ptr error) { reportTickError(error); });
 }
 
 void TForm1::finishTick(std::exception_ptr error)
@@ -292,10 +296,8 @@ void TForm1::finishTick(std::exception_ptr error)
         showModel();
         closeErrorBox();
         succeeded = true;
-    } catch (const DatabaseError& e) {
-        reportTickError(e.message());
-    } catch (const std::exception& e) {
-        reportTickError(QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        reportTickError(std::current_exception());
     }
     // The model has taken from the rows all it shows and all the next tick is compared
     // with: the result is not kept until then next to it.
@@ -361,6 +363,17 @@ void TForm1::fitLabel(QLabel* label)
     else
         geometry.setWidth(needed);
     label->setGeometry(geometry);
+}
+
+void TForm1::reportTickError(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const DatabaseError& e) {
+        reportTickError(e.message());
+    } catch (const std::exception& e) {
+        reportTickError(QString::fromLocal8Bit(e.what()));
+    }
 }
 
 void TForm1::reportTickError(const QString& message)

@@ -91,6 +91,7 @@ private:
     void finishTick(std::exception_ptr error);
     void showModel();
     void showSlot(int slotIndex);
+    void reportTickError(std::exception_ptr error);
     void reportTickError(const QString& message);
     void closeErrorBox();
 

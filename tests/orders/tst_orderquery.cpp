@@ -1,5 +1,6 @@
 #include "BoardStatement.h"
 #include "DatabaseError.h"
+#include "FaultProxy.h"
 #include "OrderConnection.h"
 #include "OrderFixture.h"
 #include "OrderQuery.h"
@@ -178,6 +179,8 @@ private slots:
     void asyncOpenReportsErrors();
     void asyncDroppedConnectionIsReopened();
     void asyncOpenConnectsAClosedConnection();
+    void asyncOpenPastItsDeadlineWhileConnecting_data();
+    void asyncOpenPastItsDeadlineWhileConnecting();
     void asyncOpenOutOfMemoryEndsWithAnError();
     void strictServerSqlMode_data();
     void strictServerSqlMode();
@@ -687,6 +690,79 @@ void TestOrderQuery::asyncOpenConnectsAClosedConnection()
     QVERIFY(!openAsync(query));
     QVERIFY(connection.isOpen());
     QCOMPARE(query.asInteger(QStringLiteral("numped")), 63);
+}
+
+void TestOrderQuery::asyncOpenPastItsDeadlineWhileConnecting_data()
+{
+    QTest::addColumn<bool>("toldWhenUnreached");
+    QTest::addRow("told when unreached: goes on") << true;
+    QTest::addRow("not told: fails at the deadline") << false;
+}
+
+void TestOrderQuery::asyncOpenPastItsDeadlineWhileConnecting()
+{
+    // Connects that never end, as over a dead link: the proxy takes each connection and
+    // never answers it, not even once it serves new ones again.
+    QFETCH(bool, toldWhenUnreached);
+    m_db->exec(insert(64, 1));
+    FaultProxy proxy;
+    QVERIFY(proxy.isRunning());
+    ConnectionSettings settings = proxy.boardSettings();
+    settings.answerDeadlineSeconds = 2;
+    settings.connectRetrySeconds = 1;
+    OrderConnection connection(settings);
+    OrderQuery query(connection);
+    query.replaceText(orderStatementLines());
+    QVERIFY(proxy.command(QStringLiteral("hold")));
+
+    bool finished = false;
+    std::exception_ptr result;
+    QList<qint64> unreachedAt;
+    QElapsedTimer clock;
+    clock.start();
+    const auto done = [&](std::exception_ptr error) {
+        finished = true;
+        result = error;
+    };
+    const auto unreached = [&](std::exception_ptr error) {
+        unreachedAt << clock.elapsed();
+        QVERIFY(!finished);
+        try {
+            std::rethrow_exception(error);
+        } catch (const DatabaseError& e) {
+            QVERIFY2(e.message().contains(QStringLiteral("did not answer")), qPrintable(e.message()));
+        }
+    };
+    if (toldWhenUnreached)
+        query.openAsync(done, unreached);
+    else
+        query.openAsync(done);
+
+    if (!toldWhenUnreached) {
+        QVERIFY(QTest::qWaitFor([&] { return finished; }, 2000 + 2000));
+        QVERIFY2(clock.elapsed() >= 1900, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(result);
+        QVERIFY(!connection.isConnecting());
+        return;
+    }
+    // Told once, at the deadline, and still connecting a while after.
+    QVERIFY(QTest::qWaitFor([&] { return !unreachedAt.isEmpty(); }, 2000 + 2000));
+    QVERIFY2(unreachedAt.first() >= 1900, qPrintable(QString::number(unreachedAt.first())));
+    QTest::qWait(2500);
+    QCOMPARE(unreachedAt.size(), 1);
+    QVERIFY(!finished);
+    QVERIFY(query.isBusy());
+
+    // The connections so far stay unanswered: only a fresh attempt, a retry interval later
+    // at most, gets through, and the open ends with the rows.
+    QVERIFY(proxy.command(QStringLiteral("pass")));
+    QElapsedTimer passing;
+    passing.start();
+    QVERIFY(QTest::qWaitFor([&] { return finished; }, 5000));
+    QVERIFY2(passing.elapsed() <= 1000 + 500, qPrintable(QString::number(passing.elapsed())));
+    QVERIFY(!result);
+    QCOMPARE(query.recordCount(), 1);
+    QCOMPARE(query.asInteger(QStringLiteral("numped")), 64);
 }
 
 void TestOrderQuery::asyncOpenOutOfMemoryEndsWithAnError()

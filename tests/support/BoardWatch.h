@@ -82,13 +82,32 @@ inline void figure(const char* scenario, const QString& what)
     qInfo("FIGURE %s: %s", scenario, qPrintable(what));
 }
 
-// How long after a fault has ended the board may take to be current again: the refresh
-// under way may still wait, until its deadline, for an answer that was lost; the next one,
-// a tick later, finds the server. With two seconds to spare.
-inline qint64 recoveryBound()
+// How long after a fault has ended the board may take to be current again: one tick (the
+// longest a connect under way waits before a fresh one starts), plus `refreshesMs` for
+// refreshes that must run in that time beyond a small one, plus 1 s for the refresh itself
+// (connect, log-in and a few dozen rows take some 20 ms here, a few hundred in a sanitizer
+// build on a busy machine) and the timers' slack.
+inline qint64 recoveryBound(qint64 refreshesMs = 0)
+{
+    return 5000 + refreshesMs + 1000;
+}
+
+// When a fault should end, counted from its start, to tell a board that waits on the
+// connect under way from one that does not: late in a reconnect, 7.5 s into it. A connect
+// left to TCP's back-off has sent its last SYN before its 10 s deadline by then (at 7 s,
+// the next at 11 or 15 s), and a name lookup left to the resolver has asked for the last
+// time (at 5 s, the next at 15 s): a board that waited on them would be current only a
+// tick after that deadline, 7.5 s later. Its reconnects start a tick after each failed
+// refresh: a tick after the first box (`boxAfter`), then every deadline and tick. The
+// first such moment not before `notBefore`.
+inline qint64 lateInReconnect(qint64 boxAfter, qint64 notBefore)
 {
     const ConnectionSettings settings;
-    return qint64(settings.answerDeadlineSeconds) * 1000 + 5000 + 2000;
+    const qint64 cycle = qint64(settings.answerDeadlineSeconds) * 1000 + 5000;
+    qint64 moment = boxAfter + 5000 + 7500;
+    while (moment < notBefore)
+        moment += cycle;
+    return moment;
 }
 
 // The board as the fault tests start it: at its designed size, shown, after one refresh.

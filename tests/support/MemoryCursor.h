@@ -29,7 +29,9 @@ public:
     void close() override { m_open = false; }
     void replaceText(const QStringList& lines) override { m_text = lines; }
     // Opens from the event loop, as the real query does once the server has answered.
-    void openAsync(std::function<void(std::exception_ptr)> done) override
+    // It always reaches its rows: `unreached` never runs.
+    void openAsync(std::function<void(std::exception_ptr)> done,
+                   std::function<void(std::exception_ptr)> /*unreached*/ = {}) override
     {
         m_done = std::move(done);
         ++m_opens;

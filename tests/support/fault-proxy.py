@@ -18,6 +18,9 @@ commands on stdin, one a line, and answers each with "OK <command>" once it hold
     error CODE [TEXT]    the next SELECT is answered by the proxy with this error packet and
                          never reaches the server
     refuse CODE [TEXT]   new connections get this error packet instead of the greeting
+    hold                 new connections are taken and never answered nor forwarded, not
+                         even once the mode turns back to pass: connects that never end, as
+                         over a dead link; new connections after "pass" are served again
 
 Held-back and trickling bytes go out at once when the mode turns back to pass. It ends
 when stdin closes. Only 127.0.0.1 is ever used.
@@ -37,7 +40,9 @@ state = {
     "rate": 1.0,
     "armed": [],  # ("corrupt",) | ("cut",) | ("error", code, text): one for each next query
     "refuse": None,  # (code, text) for new connections
+    "hold": False,  # new connections are held, unanswered, until the proxy ends
 }
+held = []
 
 
 def error_packet(sequence, code, text):
@@ -151,7 +156,10 @@ def serve(listener, upstream_port):
         except OSError:
             return
         with lock:
-            refuse = state["refuse"]
+            refuse, hold = state["refuse"], state["hold"]
+        if hold:
+            held.append(client)
+            continue
         if refuse:
             try:
                 client.sendall(error_packet(0, refuse[0], refuse[1]))
@@ -175,6 +183,9 @@ def command(line):
     with lock:
         if name == "pass":
             state["mode"] = "pass"
+            state["hold"] = False
+        elif name == "hold":
+            state["hold"] = True
         elif name == "trickle":
             state["mode"] = "trickle"
             state["rate"] = float(words[1]) if len(words) > 1 else 1.0

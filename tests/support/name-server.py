@@ -9,6 +9,7 @@ Commands, one a line on standard input, each acknowledged with "OK <command>":
 "silent" (swallow queries from now on), "answer" (answer them again). It prints
 "READY" once it listens on LISTEN_ADDRESS, UDP port 53, and ends with its input.
 """
+import os
 import select
 import socket
 import struct
@@ -43,22 +44,34 @@ def answer(packet, name, address):
     return struct.pack("!HHHHHH", ident, 0x8180, 1, 1, 0, 0) + question + record
 
 
+def reply(line):
+    # One write for the line and its end: a reader never sees one without the other.
+    sys.stdout.write(line + "\n")
+    sys.stdout.flush()
+
+
 def main():
     listen, name, address = sys.argv[1], sys.argv[2].lower(), sys.argv[3]
     server = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
     server.bind((listen, 53))
-    print("READY", flush=True)
+    reply("READY")
     silent = False
+    pending = b""
     while True:
         ready, _, _ = select.select([server, sys.stdin], [], [])
         if sys.stdin in ready:
-            line = sys.stdin.readline()
-            if not line:
+            # Read from the descriptor itself: sys.stdin's own buffer could take in two
+            # commands at once and leave the second unseen by select() until a third came.
+            data = os.read(sys.stdin.fileno(), 4096)
+            if not data:
                 return
-            command = line.strip()
-            if command in ("silent", "answer"):
-                silent = command == "silent"
-            print("OK " + command, flush=True)
+            pending += data
+            while b"\n" in pending:
+                line, pending = pending.split(b"\n", 1)
+                command = line.decode("utf-8", "replace").strip()
+                if command in ("silent", "answer"):
+                    silent = command == "silent"
+                reply("OK " + command)
         if server in ready:
             packet, client = server.recvfrom(512)
             if not silent and len(packet) > 12:

@@ -141,7 +141,8 @@ bool TestDeadLink::setPlate(const QString& plate) const
 
 void TestDeadLink::linkDropped()
 {
-    // Every packet between the two namespaces is dropped for 30 s: no answer, no refusal.
+    // Every packet between the two namespaces is dropped for 30 s and more: no answer, no
+    // refusal. The link comes back late in a reconnect.
     TSlotButton* painted = m_form->slotButton(0);
     const QStringList before = boardState(*m_form);
     LoopWatch watch;
@@ -163,6 +164,8 @@ void TestDeadLink::linkDropped()
              qPrintable(QString::number(view.boxAfter)));
     QCOMPARE(boardState(*m_form), before);
 
+    const qint64 backAfter = lateInReconnect(view.boxAfter, down.elapsed());
+    QTest::qWait(int(backAfter - down.elapsed()));
     QVERIFY(removeRules());
     QElapsedTimer back;
     back.start();
@@ -172,12 +175,14 @@ void TestDeadLink::linkDropped()
     QCOMPARE(watch.mostBoxes(), 1);
     QVERIFY2(watch.largestGap() <= 100, qPrintable(QStringLiteral("gap %1 ms").arg(watch.largestGap())));
     figure("link dropped", QStringLiteral("largest gap %1 ms, most boxes %2, box \"%3\" %4 ms after the drop, "
-                                          "clock showed %5 times in 30 s, recovered %6 ms after the link was back")
+                                          "clock showed %5 times in 30 s, link back %6 ms after the drop, "
+                                          "recovered %7 ms after that")
                                .arg(watch.largestGap())
                                .arg(watch.mostBoxes())
                                .arg(text)
                                .arg(view.boxAfter)
                                .arg(view.clockTimes.size())
+                               .arg(backAfter)
                                .arg(recovery));
 }
 
@@ -189,6 +194,13 @@ void TestDeadLink::answersDroppedMidResult()
     QVERIFY(loadYard(10000, 4000));
     QVERIFY(setPlate(QStringLiteral("BIG0001")));
     QVERIFY(waitForPlate(QStringLiteral("BIG0001"), 15000));
+    // The refresh's own time with these 40 MB, while nothing is wrong.
+    QSignalSpy refreshed(m_form.get(), &TForm1::refreshed);
+    QElapsedTimer refresh;
+    refresh.start();
+    m_form->Timer1Timer();
+    QVERIFY(refreshed.wait(15000));
+    const qint64 refreshMs = refresh.elapsed();
     const QStringList before = boardState(*m_form);
     LoopWatch watch;
     QVERIFY(addRules(QStringLiteral("chain out { type filter hook output priority 0; ct state new ip daddr %1 "
@@ -230,19 +242,26 @@ void TestDeadLink::answersDroppedMidResult()
     back.start();
     QVERIFY2(waitForPlate(QStringLiteral("BIG0002"), 30000), "not current again after the answers came back");
     const qint64 recovery = back.elapsed();
-    QVERIFY2(recovery <= recoveryBound(), qPrintable(QString::number(recovery)));
+    // The refresh under way, whose answers stopped a second before, finishes first: once the
+    // server's TCP sends them again (its back-off is still under a second then), with the
+    // rows it had asked for before the plate changed. The next one, a tick later, shows it.
+    // Two such refreshes, then, and a second for that back-off.
+    QVERIFY2(recovery <= recoveryBound(2 * refreshMs + 1000),
+             qPrintable(QStringLiteral("%1 ms, a refresh taking %2 ms").arg(recovery).arg(refreshMs)));
     // The box of the fault closes with the refresh that recovers: still the one.
     QVERIFY(watch.mostBoxes() <= 1);
     QCOMPARE(faultBoxes, 1);
     figure("answers dropped mid-result",
            QStringLiteral("largest gap %1 ms (%2 ms in the recovering 10,000-row refresh), most boxes %3, box \"%4\" "
-                          "%5 ms after the session ended, recovered %6 ms after the answers came back")
+                          "%5 ms after the session ended, recovered %6 ms after the answers came back "
+                          "(a refresh of the 40 MB took %7 ms)")
                .arg(faultGap)
                .arg(watch.largestGap())
                .arg(faultBoxes)
                .arg(text)
                .arg(boxAfter)
-               .arg(recovery));
+               .arg(recovery)
+               .arg(refreshMs));
 }
 
 QTEST_MAIN(TestDeadLink)

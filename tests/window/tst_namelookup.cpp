@@ -23,6 +23,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -48,6 +49,8 @@ private slots:
 private:
     // Tells the name server "silent" or "answer"; true once it holds it.
     bool nameServer(const QString& command);
+    // The name server's next line, once it has come whole; empty if none came in time.
+    QByteArray nameServerLine(int timeoutMs);
     bool setPlate(const QString& plate) const;
 
     std::unique_ptr<PrivateServer> m_server;
@@ -81,8 +84,7 @@ void TestNameLookup::initTestCase()
                        {QStringLiteral("netns"), QStringLiteral("exec"), ns, QStringLiteral("python3"),
                         QStringLiteral(SARTELO_SUPPORT_DIR "/name-server.py"), serverAddress, serverName,
                         serverAddress});
-    QVERIFY(m_nameServer.waitForReadyRead(10000));
-    QCOMPARE(m_nameServer.readLine().trimmed(), QByteArray("READY"));
+    QCOMPARE(nameServerLine(10000), QByteArray("READY"));
 }
 
 void TestNameLookup::init()
@@ -99,20 +101,26 @@ void TestNameLookup::cleanup()
 bool TestNameLookup::nameServer(const QString& command)
 {
     m_nameServer.write(command.toUtf8() + '\n');
-    const QByteArray expected = "OK " + command.toUtf8();
-    QDeadlineTimer deadline(5000);
-    while (!deadline.hasExpired()) {
-        if (!m_nameServer.canReadLine()) {
-            m_nameServer.waitForReadyRead(50);
-            continue;
-        }
-        const QByteArray line = m_nameServer.readLine().trimmed();
-        if (line == expected)
-            return true;
-        qWarning("name server: unexpected \"%s\"", line.constData());
-    }
-    qWarning("name server: no answer to \"%s\" (state %d)", qPrintable(command), int(m_nameServer.state()));
+    const QByteArray line = nameServerLine(5000);
+    if (line == "OK " + command.toUtf8())
+        return true;
+    qWarning("name server: \"%s\" to \"%s\" (state %d)", line.constData(), qPrintable(command),
+             int(m_nameServer.state()));
     return false;
+}
+
+QByteArray TestNameLookup::nameServerLine(int timeoutMs)
+{
+    // A whole line only: its text and its end may come in writes of their own (they do
+    // where Python's output is unbuffered), and a line read before its end has come would
+    // leave the end to be read as a line of its own, one out of step with what was asked.
+    QDeadlineTimer deadline(timeoutMs);
+    while (!m_nameServer.canReadLine()) {
+        if (deadline.hasExpired() || m_nameServer.state() == QProcess::NotRunning)
+            return {};
+        m_nameServer.waitForReadyRead(int(std::min<qint64>(deadline.remainingTime(), 50)));
+    }
+    return m_nameServer.readLine().trimmed();
 }
 
 bool TestNameLookup::setPlate(const QString& plate) const
@@ -151,6 +159,9 @@ void TestNameLookup::silentNameServerWhileRunning()
              qPrintable(QString::number(view.boxAfter)));
     QCOMPARE(boardState(form), before);
 
+    // It answers again late in a reconnect.
+    const qint64 answersAfter = lateInReconnect(view.boxAfter, silent.elapsed());
+    QTest::qWait(int(answersAfter - silent.elapsed()));
     QVERIFY(nameServer(QStringLiteral("answer")));
     QElapsedTimer back;
     back.start();
@@ -161,13 +172,14 @@ void TestNameLookup::silentNameServerWhileRunning()
     QCOMPARE(watch.mostBoxes(), 1);
     QVERIFY2(watch.largestGap() <= 100, qPrintable(QStringLiteral("gap %1 ms").arg(watch.largestGap())));
     figure("silent name server", QStringLiteral("largest gap %1 ms, most boxes %2, box \"%3\" %4 ms after it fell "
-                                                "silent, clock showed %5 times in 30 s, recovered %6 ms after it "
-                                                "answered again")
+                                                "silent, clock showed %5 times in 30 s, answered again %6 ms "
+                                                "after it fell silent, recovered %7 ms after that")
                                      .arg(watch.largestGap())
                                      .arg(watch.mostBoxes())
                                      .arg(text)
                                      .arg(view.boxAfter)
                                      .arg(view.clockTimes.size())
+                                     .arg(answersAfter)
                                      .arg(recovery));
 }
 
