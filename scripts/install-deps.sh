@@ -9,7 +9,7 @@ packages=(
     libmariadb-dev mariadb-server mariadb-client
     fonts-wine
     xvfb xdotool x11-utils x11-xserver-utils xauth imagemagick
-    python3 openssl
+    python3 openssl dbus-daemon
     nftables iproute2
     dpkg-dev file desktop-file-utils
     libbenchmark-dev valgrind

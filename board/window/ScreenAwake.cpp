@@ -1,6 +1,98 @@
 #include "ScreenAwake.h"
 
+#include <QCoreApplication>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <optional>
+
+// The request to the bus's screen saver service: sent at once, answered later with a
+// cookie that withdraws it.
+class ScreenAwake::BusRequest
+{
+public:
+    explicit BusRequest(const QDBusConnection& bus)
+        : m_bus(bus)
+    {
+        QDBusMessage inhibit = method(QStringLiteral("Inhibit"));
+        inhibit << QCoreApplication::applicationName() << QStringLiteral("Yard board on a wall screen");
+        auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(inhibit, answerMilliseconds), &m_guard);
+        QObject::connect(watcher, &QDBusPendingCallWatcher::finished, &m_guard, [this](QDBusPendingCallWatcher* call) {
+            const QDBusPendingReply<uint> reply = *call;
+            if (reply.isValid())
+                m_cookie = reply.value();
+            call->deleteLater();
+        });
+    }
+
+    ~BusRequest()
+    {
+        if (!m_cookie)
+            return;
+        QDBusMessage uninhibit = method(QStringLiteral("UnInhibit"));
+        uninhibit << *m_cookie;
+        // Waited for, briefly, so that it has left before the program's bus connection
+        // closes; a service that does not answer costs the ending half a second at most.
+        m_bus.call(uninhibit, QDBus::Block, answerMilliseconds);
+    }
+
+    bool granted() const { return m_cookie.has_value(); }
+
+private:
+    static constexpr int answerMilliseconds = 500;
+
+    static QDBusMessage method(const QString& name)
+    {
+        QDBusMessage message = QDBusMessage::createMethodCall(
+            QStringLiteral("org.freedesktop.ScreenSaver"), QStringLiteral("/org/freedesktop/ScreenSaver"),
+            QStringLiteral("org.freedesktop.ScreenSaver"), name);
+        // No screen saver is started for the sake of holding it off.
+        message.setAutoStartService(false);
+        return message;
+    }
+
+    QDBusConnection m_bus;
+    QObject m_guard;
+    std::optional<uint> m_cookie;
+};
+
+namespace {
+
+// A bus the session names: never one that the bus library would start for us.
+bool sessionHasBus()
+{
+    const QByteArray address = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    if (!address.isEmpty())
+        return !address.startsWith("disabled:");
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    return !runtime.isEmpty() && QFileInfo::exists(runtime + QStringLiteral("/bus"));
+}
+
+} // namespace
+
+ScreenAwake::ScreenAwake()
+{
+    suspendX();
+    if (sessionHasBus()) {
+        const QDBusConnection bus = QDBusConnection::sessionBus();
+        if (bus.isConnected())
+            m_bus = std::make_unique<BusRequest>(bus);
+    }
+}
+
+ScreenAwake::ScreenAwake(const QDBusConnection& bus)
+{
+    suspendX();
+    if (bus.isConnected())
+        m_bus = std::make_unique<BusRequest>(bus);
+}
+
+bool ScreenAwake::isInhibitedOnBus() const
+{
+    return m_bus && m_bus->granted();
+}
 
 #ifdef SARTELO_HAVE_XCB_SCREENSAVER
 #include <cstdlib>
@@ -25,7 +117,7 @@ bool suspend(xcb_connection_t* connection, bool suspended)
 
 } // namespace
 
-ScreenAwake::ScreenAwake()
+void ScreenAwake::suspendX()
 {
     xcb_connection_t* connection = applicationConnection();
     if (!connection)
@@ -45,7 +137,7 @@ ScreenAwake::~ScreenAwake()
 
 #else
 
-ScreenAwake::ScreenAwake() = default;
+void ScreenAwake::suspendX() {}
 ScreenAwake::~ScreenAwake() = default;
 
 #endif

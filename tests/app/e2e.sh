@@ -1,24 +1,27 @@
 #!/usr/bin/env bash
 # shellcheck disable=SC2119  # start_x takes a screen size only where a scenario needs another
 # End-to-end checks of the real program under Xvfb, with real input from xdotool.
-#   e2e.sh SCENARIO PROGRAM [X-SAVER-STATE]
+#   e2e.sh SCENARIO PROGRAM [X-SAVER-STATE [FAKE-SCREENSAVER]]
 # Each scenario starts its own private database server and X server (start_x, of the size
 # it needs) and stops both, and every process it started, pass or fail. X-SAVER-STATE is
-# the program that reads the screen saver's state (tests/support).
+# the program that reads the screen saver's state, FAKE-SCREENSAVER a desktop's screen
+# saver service for a private session bus (both tests/support).
 set -euo pipefail
 
 scenario=$1
 program=$2
 saver_state=${3:-}
+fake_screensaver=${4:-}
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 scripts=$(cd "$here/../../scripts" && pwd)
 work=$(mktemp -d "${TMPDIR:-/tmp}/sartelo-e2e.XXXXXX")
 db="$work/db"
 board_pid=""
 xvfb_pid=""
+bus_pids=()
 
 cleanup() {
-    stop_process "$board_pid"
+    stop_process "$board_pid" "${bus_pids[@]}"
     stop_x
     "$scripts/db-server.sh" stop "$db" >/dev/null 2>&1 || true
     rm -rf "$work"
@@ -40,6 +43,22 @@ VALUES (4001, 1, 1, 1, 'A', 'S', 'I', 'BRA2E19', 'Fiat', 'Strada', 1234.50),
        (4002, 2, 2, 1, 'O', 'S', 'I', 'RIO4F23', 'Volkswagen', 'Gol', 350.00),
        (4003, 3, 1, 1, 'R', 'S', 'I', 'ABC1D23', 'Chevrolet', 'Onix', 99.90);
 SQL
+}
+
+# A private session bus with a desktop's screen saver service on it, for the board only:
+# sets $bus_address, the service's calls go to $work/screensaver.log.
+start_bus() {
+    command -v dbus-daemon >/dev/null || fail "dbus-daemon is not installed (scripts/install-deps.sh)"
+    mkdir -p "$work/bus"
+    dbus-daemon --session --nofork --nopidfile --nosyslog --print-address=1 \
+        --address="unix:dir=$work/bus" >"$work/bus.address" 2>"$work/bus.log" &
+    bus_pids+=($!)
+    wait_for 10 test -s "$work/bus.address" || fail "the session bus did not start: $(cat "$work/bus.log")"
+    bus_address=$(head -n 1 "$work/bus.address")
+    DBUS_SESSION_BUS_ADDRESS="$bus_address" "$fake_screensaver" >"$work/screensaver.log" 2>&1 &
+    bus_pids+=($!)
+    wait_for 10 grep -q "^ready$" "$work/screensaver.log" ||
+        fail "the screen saver service did not start: $(cat "$work/screensaver.log")"
 }
 
 start_board() { # start_board [ARGUMENT...]
@@ -153,8 +172,9 @@ wall)
     # the screen saver (3 s here) held off while it runs and back once it has ended.
     start_x 1920x1080
     start_db
+    start_bus
     xset s 3 0
-    start_board --wall
+    DBUS_SESSION_BUS_ADDRESS="$bus_address" start_board --wall
     wait_for 20 has_window "Varvel Sistemas" || fail "the board did not appear"
     board=$(windows "Varvel Sistemas" | head -n 1)
     geometry=$(xdotool getwindowgeometry "$board" | tr -s ' \n' ' ')
@@ -190,6 +210,13 @@ wall)
     [ "$rc" -eq 0 ] || fail "exit code $rc, expected 0"
     wait_for 8 saver_on || fail "the screen saver did not come back after the board ended"
     log "the screen saver stayed off while the board ran, and came back after it; exit code 0"
+    # The desktop's own screen saver service was asked to hold off once, and let go at the end.
+    cookie=$(sed -n 's/^inhibit \([0-9]*\) .*/\1/p' "$work/screensaver.log")
+    [ "$(grep -c "^inhibit " "$work/screensaver.log")" -eq 1 ] && [ -n "$cookie" ] ||
+        fail "the board did not ask the session's screen saver once: $(cat "$work/screensaver.log")"
+    grep -q "^uninhibit $cookie$" "$work/screensaver.log" ||
+        fail "the board did not let the session's screen saver go: $(cat "$work/screensaver.log")"
+    log "the session's screen saver service was held off while the board ran, and let go after it"
     ;;
 wall-unknown-option)
     # A mistyped option: a message and the usage, exit code 2, and no board at all.
