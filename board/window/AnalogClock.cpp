@@ -25,7 +25,7 @@ const QColor secondHandColor(0xD0, 0x10, 0x10);
 // outline at many times the cost once the clock is large. For the same reason nothing here
 // is drawn through a scaled painter.
 void strokeHand(QPainter& painter, QPointF centre, qreal angle, qreal tail, qreal length, qreal width,
-              const QColor& color)
+                const QColor& color)
 {
     const qreal rad = qDegreesToRadians(angle);
     const QPointF along(std::sin(rad), -std::cos(rad));
@@ -197,8 +197,7 @@ const QPixmap& AnalogClock::layer(const Hands& shown)
     if (current) {
         // Only where the two hands were is the face put back; then both are drawn anew.
         painter.begin(&m_layer);
-        copyParts(painter, background,
-                  handRegion(m_layerHour, HourHand).united(handRegion(m_layerMinute, MinuteHand)));
+        copyParts(painter, background, handRegion(m_layerHour, HourHand).united(handRegion(m_layerMinute, MinuteHand)));
     } else {
         m_layer = background.copy();
         m_layer.setDevicePixelRatio(background.devicePixelRatio());

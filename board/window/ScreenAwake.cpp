@@ -45,9 +45,9 @@ private:
 
     static QDBusMessage method(const QString& name)
     {
-        QDBusMessage message = QDBusMessage::createMethodCall(
-            QStringLiteral("org.freedesktop.ScreenSaver"), QStringLiteral("/org/freedesktop/ScreenSaver"),
-            QStringLiteral("org.freedesktop.ScreenSaver"), name);
+        QDBusMessage message = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.ScreenSaver"),
+                                                              QStringLiteral("/org/freedesktop/ScreenSaver"),
+                                                              QStringLiteral("org.freedesktop.ScreenSaver"), name);
         // No screen saver is started for the sake of holding it off.
         message.setAutoStartService(false);
         return message;
