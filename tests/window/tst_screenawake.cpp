@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
+#include <signal.h>
+#include <sys/prctl.h>
 
 // The request to a desktop's screen saver service: made while the board holds the screen
 // awake and withdrawn when it lets go, on a private session bus of the test's own with a
@@ -33,6 +35,12 @@ private:
     QString m_address;
     std::unique_ptr<QDBusConnection> m_bus;
 };
+
+// The bus and the service end with this process even where it is killed (a time-out).
+static void endWithTest(QProcess& process)
+{
+    process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+}
 
 QString TestScreenAwake::nextLine(QProcess& process, int milliseconds)
 {
@@ -64,6 +72,7 @@ void TestScreenAwake::initTestCase()
         QSKIP("dbus-daemon is not installed");
     QVERIFY(m_folder.isValid());
     m_daemon.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    endWithTest(m_daemon);
     m_daemon.start(daemon, {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--nopidfile"),
                             QStringLiteral("--nosyslog"), QStringLiteral("--print-address=1"),
                             QStringLiteral("--address=unix:dir=%1").arg(m_folder.path())});
@@ -103,6 +112,7 @@ void TestScreenAwake::heldWhileAwakeAndWithdrawnAfter()
     environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_address);
     m_service.setProcessEnvironment(environment);
     m_service.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    endWithTest(m_service);
     m_service.start(QStringLiteral(SARTELO_FAKE_SCREENSAVER), {});
     QVERIFY2(m_service.waitForStarted(5000), qPrintable(m_service.errorString()));
     QCOMPARE(nextLine(m_service, 10000), QStringLiteral("ready"));
