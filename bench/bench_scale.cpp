@@ -62,13 +62,19 @@ double residentBytes()
     return fields.size() > 1 ? fields[1].toDouble() * double(sysconf(_SC_PAGESIZE)) : 0;
 }
 
-// One tick of the board without its window: the query opened anew, its rows laid on the
-// board and the result freed, as the window's tick does.
-void tickOnce(BoardModel& model, OrderQuery& query)
+// A tick of the board without its window up to its end: the query opened anew and its
+// rows laid on the board, the result still held.
+void openAndApply(BoardModel& model, OrderQuery& query)
 {
     query.replaceText(orderStatementLines());
     query.open();
     model.applyRows(query);
+}
+
+// One whole tick: the result freed at the end, as the window's tick does.
+void tickOnce(BoardModel& model, OrderQuery& query)
+{
+    openAndApply(model, query);
     query.close();
 }
 
@@ -94,11 +100,9 @@ void ticks(TestDatabase& db, const QList<int>& sizes, int rounds, double batchSe
         db.fillYard(rows);
         if (runBareQuery(bare.get(), statement) != qulonglong(rows))
             fail("the bare query does not see the yard");
-        query.replaceText(orderStatementLines());
-        query.open();
+        openAndApply(model, query);
         if (query.recordCount() != rows)
             fail("the board's query does not see the yard");
-        model.applyRows(query);
         query.close();
 
         auto tick = [&] {
@@ -112,9 +116,7 @@ void ticks(TestDatabase& db, const QList<int>& sizes, int rounds, double batchSe
 
         const double resident = residentBytes();
         // The same tick once more, its result weighed before it is freed.
-        query.replaceText(orderStatementLines());
-        query.open();
-        model.applyRows(query);
+        openAndApply(model, query);
         const double withResult = heapInUse();
         query.close();
         const double withoutResult = heapInUse();

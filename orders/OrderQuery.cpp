@@ -154,8 +154,7 @@ void OrderQuery::openAsync(std::function<void(std::exception_ptr)> done,
     m_done = std::move(done);
     m_unreached = std::move(unreached);
     m_deadlinePassed = false;
-    if (const unsigned int seconds = m_connection.settings().answerDeadlineSeconds)
-        m_deadline.start(int(seconds) * 1000);
+    startDeadline();
     m_reused = m_connection.isOpen();
     if (m_reused)
         sendAsync();
@@ -175,7 +174,7 @@ void OrderQuery::connectAsync()
             return;
         }
         if (std::exchange(m_deadlinePassed, false))
-            m_deadline.start(int(m_connection.settings().answerDeadlineSeconds) * 1000);
+            startDeadline();
         sendAsync();
     });
 }
@@ -242,6 +241,12 @@ void OrderQuery::failAsync(const DatabaseError& error)
         }
     }
     finishAsync(std::make_exception_ptr(error));
+}
+
+void OrderQuery::startDeadline()
+{
+    if (const unsigned int seconds = m_connection.settings().answerDeadlineSeconds)
+        m_deadline.start(int(seconds) * 1000);
 }
 
 void OrderQuery::deadlinePassed()

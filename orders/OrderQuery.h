@@ -110,6 +110,7 @@ private:
     void storeAsync();
     void failAsync(const DatabaseError& error);
     void finishAsync(std::exception_ptr error);
+    void startDeadline();
     void deadlinePassed();
     void abandonAsync();
     FieldValue value(const QString& column) const;

@@ -1,9 +1,9 @@
 #include "FaultProxy.h"
 
+#include "ProcessLines.h"
 #include "TestDatabase.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 
@@ -40,13 +40,7 @@ FaultProxy::~FaultProxy()
 
 QString FaultProxy::readLine(int timeoutMs)
 {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!m_process.canReadLine()) {
-        if (deadline.hasExpired() || m_process.state() == QProcess::NotRunning)
-            return {};
-        m_process.waitForReadyRead(int(std::min<qint64>(deadline.remainingTime(), 50)));
-    }
-    return QString::fromUtf8(m_process.readLine()).trimmed();
+    return QString::fromUtf8(readWholeLine(m_process, timeoutMs));
 }
 
 bool FaultProxy::command(const QString& line)

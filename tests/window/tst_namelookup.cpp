@@ -7,6 +7,7 @@
 #include "BalloonHint.h"
 #include "BoardWatch.h"
 #include "PrivateServer.h"
+#include "ProcessLines.h"
 #include "Startup.h"
 #include "StartupWatch.h"
 #include "TForm1.h"
@@ -14,7 +15,6 @@
 #include "TahomaFont.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QHelpEvent>
 #include <QMessageBox>
@@ -111,16 +111,7 @@ bool TestNameLookup::nameServer(const QString& command)
 
 QByteArray TestNameLookup::nameServerLine(int timeoutMs)
 {
-    // A whole line only: its text and its end may come in writes of their own (they do
-    // where Python's output is unbuffered), and a line read before its end has come would
-    // leave the end to be read as a line of its own, one out of step with what was asked.
-    QDeadlineTimer deadline(timeoutMs);
-    while (!m_nameServer.canReadLine()) {
-        if (deadline.hasExpired() || m_nameServer.state() == QProcess::NotRunning)
-            return {};
-        m_nameServer.waitForReadyRead(int(std::min<qint64>(deadline.remainingTime(), 50)));
-    }
-    return m_nameServer.readLine().trimmed();
+    return readWholeLine(m_nameServer, timeoutMs);
 }
 
 bool TestNameLookup::setPlate(const QString& plate) const

@@ -1,3 +1,4 @@
+#include "ProcessLines.h"
 #include "ScreenAwake.h"
 
 #include <QDBusConnection>
@@ -25,8 +26,6 @@ private slots:
     void heldWhileAwakeAndWithdrawnAfter();
 
 private:
-    // The next whole line the process prints within `milliseconds`; empty if none.
-    static QString nextLine(QProcess& process, int milliseconds);
     static void stop(QProcess& process);
 
     QTemporaryDir m_folder;
@@ -36,22 +35,15 @@ private:
     std::unique_ptr<QDBusConnection> m_bus;
 };
 
+static QString readLine(QProcess& process, int timeoutMs)
+{
+    return QString::fromUtf8(readWholeLine(process, timeoutMs));
+}
+
 // The bus and the service end with this process even where it is killed (a time-out).
 static void endWithTest(QProcess& process)
 {
     process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
-}
-
-QString TestScreenAwake::nextLine(QProcess& process, int milliseconds)
-{
-    QElapsedTimer waited;
-    waited.start();
-    while (!process.canReadLine()) {
-        const int left = milliseconds - int(waited.elapsed());
-        if (left <= 0 || process.state() == QProcess::NotRunning || !process.waitForReadyRead(left))
-            break;
-    }
-    return process.canReadLine() ? QString::fromUtf8(process.readLine()).trimmed() : QString();
 }
 
 void TestScreenAwake::stop(QProcess& process)
@@ -77,7 +69,7 @@ void TestScreenAwake::initTestCase()
                             QStringLiteral("--nosyslog"), QStringLiteral("--print-address=1"),
                             QStringLiteral("--address=unix:dir=%1").arg(m_folder.path())});
     QVERIFY2(m_daemon.waitForStarted(5000), qPrintable(m_daemon.errorString()));
-    m_address = nextLine(m_daemon, 10000);
+    m_address = readLine(m_daemon, 10000);
     QVERIFY2(m_address.startsWith(QLatin1String("unix:")), qPrintable(m_address));
     m_bus = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(m_address, QStringLiteral("private")));
     QVERIFY2(m_bus->isConnected(), qPrintable(m_bus->lastError().message()));
@@ -115,22 +107,22 @@ void TestScreenAwake::heldWhileAwakeAndWithdrawnAfter()
     endWithTest(m_service);
     m_service.start(QStringLiteral(SARTELO_FAKE_SCREENSAVER), {});
     QVERIFY2(m_service.waitForStarted(5000), qPrintable(m_service.errorString()));
-    QCOMPARE(nextLine(m_service, 10000), QStringLiteral("ready"));
+    QCOMPARE(readLine(m_service, 10000), QStringLiteral("ready"));
 
     QString cookie;
     {
         ScreenAwake awake(*m_bus);
         QTRY_VERIFY_WITH_TIMEOUT(awake.isInhibitedOnBus(), 5000);
-        const QStringList inhibit = nextLine(m_service, 5000).split(QLatin1Char(' '));
+        const QStringList inhibit = readLine(m_service, 5000).split(QLatin1Char(' '));
         QCOMPARE(inhibit.size(), 3);
         QCOMPARE(inhibit.at(0), QStringLiteral("inhibit"));
         QCOMPARE(inhibit.at(2), QCoreApplication::applicationName());
         cookie = inhibit.at(1);
         // Asked once, and not withdrawn while it lives.
-        QCOMPARE(nextLine(m_service, 300), QString());
+        QCOMPARE(readLine(m_service, 300), QString());
     }
     // Withdrawn with the cookie the service gave.
-    QCOMPARE(nextLine(m_service, 5000), QStringLiteral("uninhibit %1").arg(cookie));
+    QCOMPARE(readLine(m_service, 5000), QStringLiteral("uninhibit %1").arg(cookie));
 }
 
 QTEST_GUILESS_MAIN(TestScreenAwake)
