@@ -108,6 +108,40 @@ double repaintCost(QWidget* widget, int count)
     return times[times.size() / 2];
 }
 
+// Whether a refresh that the window's own timer started is still under way: the timer's
+// timeout starts one, and every refresh ends with `refreshed`.
+class TimerRefreshes : public QObject
+{
+public:
+    explicit TimerRefreshes(TForm1& form)
+        : m_form(form)
+    {
+        connect(form.timer1(), &QTimer::timeout, this, [this] { m_underWay = true; });
+        connect(&form, &TForm1::refreshed, this, [this] { m_underWay = false; });
+    }
+
+    // Stops both timers. A refresh still under way would start the refresh timer again as
+    // it ends, and its `refreshed` would be taken for the next tick's: it is let end first.
+    void stopTimers()
+    {
+        m_form.timer2()->stop();
+        m_form.timer1()->stop();
+        if (m_underWay) {
+            QEventLoop loop;
+            connect(&m_form, &TForm1::refreshed, &loop, &QEventLoop::quit);
+            QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+            loop.exec();
+            if (m_underWay)
+                fail("a refresh did not end");
+            m_form.timer1()->stop();
+        }
+    }
+
+private:
+    TForm1& m_form;
+    bool m_underWay = false;
+};
+
 void tick(TForm1& form)
 {
     const bool succeeded = runBoardTick(form).succeeded;
@@ -148,6 +182,7 @@ int main(int argc, char** argv)
     if (orders > 0 && form.slotButton(0)->tag() != 10001)
         fail("the board does not show the yard");
 
+    TimerRefreshes timerRefreshes(form);
     PaintCounter counter;
     application.installEventFilter(&counter);
     std::printf("Yard of %d orders that does not change, platform %s\n\n", orders,
@@ -182,8 +217,7 @@ int main(int argc, char** argv)
     counter.print("second", seconds);
 
     // 3. A change: one order moves on.
-    form.timer1()->stop();
-    form.timer2()->stop();
+    timerRefreshes.stopTimers();
     counter.reset();
     if (orders > 0) {
         db.exec(QStringLiteral("UPDATE pedido SET status = IF(status = 'R', 'A', 'R') WHERE numped = 10001"));
@@ -213,8 +247,7 @@ int main(int argc, char** argv)
         };
         for (const Phase& phase : {Phase{"nothing running", false, false}, Phase{"the clock only", false, true},
                                    Phase{"the refresh only", true, false}, Phase{"both, as it runs", true, true}}) {
-            form.timer1()->stop();
-            form.timer2()->stop();
+            timerRefreshes.stopTimers();
             if (phase.refresh)
                 form.timer1()->start();
             if (phase.clock)
