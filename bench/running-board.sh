@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # The running program as it stands on a wall: the real Sartelo on a yard of 120 orders
 # that does not change, under Xvfb, next to an empty Qt window (bench/emptywindow)
-# measured the same way in the same run, each on an X server of its own.
+# measured the same way in the same run, each on an X server of its own. For memory, a
+# third program is measured with them: the empty window with two lines of text in the
+# board's fonts and a connection to the server held open (bench/textwindow), what any
+# window that shows the yard must load; the board's lead over it is the board's own.
 #
 #   bench/running-board.sh [BUILD_DIR]        (default build/)
 #
 #   1. start-up: from the process's start to the first frame on the screen (first-frame.py),
 #      STARTUP_RUNS times each (default 7), board and empty window in turn;
-#   2. both programs, each given the whole 1920x1080 screen, for MEASURE_SECONDS (default
+#   2. both programs (and the text window), each given the whole 1920x1080 screen, for MEASURE_SECONDS (default
 #      60) after WARM_SECONDS (default 12): CPU time (utime + stime from /proc/PID/stat,
 #      and on-CPU nanoseconds from each thread's schedstat) and memory (PSS, RSS and private
 #      bytes summed over the process tree, from /proc/PID/smaps_rollup; and the PSS and RSS of each
@@ -22,11 +25,12 @@ root=$(cd "$here/.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
 board=$build/app/Sartelo
 empty=$build/bench/emptywindow
+text=$build/bench/textwindow
 paints=$build/bench/bench_paints
 startup_runs=${STARTUP_RUNS:-7}
 measure=${MEASURE_SECONDS:-60}
 warm=${WARM_SECONDS:-12}
-for program in "$board" "$empty" "$paints"; do
+for program in "$board" "$empty" "$text" "$paints"; do
     [ -x "$program" ] || { echo "running-board: $program is missing: build first" >&2; exit 2; }
 done
 
@@ -73,8 +77,10 @@ export MARIADB_HOME=$db
 
 board_display=""
 empty_display=""
+text_display=""
 x_screen board_display
 x_screen empty_display
+x_screen text_display
 
 median() { sort -n | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
@@ -98,6 +104,9 @@ pids+=("$board_pid")
 DISPLAY=$empty_display "$empty" >"$work/empty.log" 2>&1 &
 empty_pid=$!
 pids+=("$empty_pid")
+DISPLAY=$text_display "$text" >"$work/text.log" 2>&1 &
+text_pid=$!
+pids+=("$text_pid")
 
 # No window manager maximizes them: give each the whole screen by hand.
 fill_screen() { # DISPLAY TITLE
@@ -112,6 +121,7 @@ fill_screen() { # DISPLAY TITLE
 }
 fill_screen "$board_display" "Varvel Sistemas"
 fill_screen "$empty_display" "Empty window"
+fill_screen "$text_display" "Text window"
 
 # The process and its descendants.
 tree() {
@@ -154,6 +164,8 @@ kill -0 "$board_pid" || { echo "running-board: the board ended: $(cat "$work/boa
 board_pss=$(memory "$board_pid" Pss); empty_pss=$(memory "$empty_pid" Pss)
 board_rss=$(memory "$board_pid" Rss); empty_rss=$(memory "$empty_pid" Rss)
 board_private=$(private_kb "$board_pid"); empty_private=$(private_kb "$empty_pid")
+kill -0 "$text_pid" || { echo "running-board: the text window ended: $(cat "$work/text.log")" >&2; exit 1; }
+text_pss=$(memory "$text_pid" Pss); text_rss=$(memory "$text_pid" Rss); text_private=$(private_kb "$text_pid")
 # Where the memory is: PSS or RSS (FIELD) by mapping, the largest first.
 by_mapping() { # PID FIELD
     awk -v field="$2:" '/^[0-9a-f]+-[0-9a-f]+ / { name = $6; if (name == "") name = "[anonymous]" }
@@ -164,16 +176,17 @@ by_mapping "$board_pid" Pss >"$work/board.mappings"
 by_mapping "$empty_pid" Pss >"$work/empty.mappings"
 by_mapping "$board_pid" Rss >"$work/board.rss-mappings"
 by_mapping "$empty_pid" Rss >"$work/empty.rss-mappings"
+by_mapping "$text_pid" Rss >"$work/text.rss-mappings"
 errors=$(DISPLAY=$board_display xdotool search --onlyvisible --name "^Sartelo\$" 2>/dev/null | grep -c . || true)
-kill "$board_pid" "$empty_pid" 2>/dev/null || true
-wait "$board_pid" "$empty_pid" 2>/dev/null || true
+kill "$board_pid" "$empty_pid" "$text_pid" 2>/dev/null || true
+wait "$board_pid" "$empty_pid" "$text_pid" 2>/dev/null || true
 pids=()
 
 hz=$(getconf CLK_TCK)
 awk -v bt="$((board_ticks1 - board_ticks0))" -v et="$((empty_ticks1 - empty_ticks0))" \
     -v bn="$((board_ns1 - board_ns0))" -v en="$((empty_ns1 - empty_ns0))" -v hz="$hz" \
     -v from="$started" -v to="$ended" -v bp="$board_pss" -v ep="$empty_pss" -v br="$board_rss" -v er="$empty_rss" \
-    -v bv="$board_private" -v ev="$empty_private" -v bs="$board_start" -v es="$empty_start" \
+    -v bv="$board_private" -v ev="$empty_private" -v tp="$text_pss" -v tr="$text_rss" -v tv="$text_private" -v bs="$board_start" -v es="$empty_start" \
     -v sr="$(cat "$work/startup.ratio")" -v reading="$reading" -v runs="$startup_runs" -v errors="$errors" '
 BEGIN {
     wall = to - from
@@ -188,6 +201,8 @@ BEGIN {
     printf "  %-14s %11.3f s %13.3f%% %9.1f MB %9.1f MB %9.1f MB\n", "empty window", en / 1e9 * 60 / wall, \
         en / 1e9 / wall * 100, ep / 1024, er / 1024, ev / 1024
     printf "  %-14s %14s %14s %12.2f %12.2f %12.2f\n", "board / empty", "", "", bp / ep, br / er, bv / ev
+    printf "  %-14s %14s %14s %9.1f MB %9.1f MB %9.1f MB\n", "text window", "", "", tp / 1024, tr / 1024, tv / 1024
+    printf "  %-14s %14s %14s %12.2f %12.2f %12.2f\n", "board / text", "", "", bp / tp, br / tr, bv / tv
     printf "  CPU from utime + stime (1/%d s ticks): board %d ticks = %.3f%%, empty window %d ticks = %.3f%%\n", \
         hz, bt, bt / hz / wall * 100, et, et / hz / wall * 100
     printf "  error boxes open on the board at the end: %d\n\n", errors
@@ -202,6 +217,9 @@ side_by_side "$work/board.mappings" "$work/empty.mappings"
 echo
 echo "RSS by mapping, the largest (board | empty window)"
 side_by_side "$work/board.rss-mappings" "$work/empty.rss-mappings"
+echo
+echo "RSS by mapping, the largest (board | text window)"
+side_by_side "$work/board.rss-mappings" "$work/text.rss-mappings"
 echo
 
 # 3. Paints of an unchanged yard on the X server itself (it loads a yard of its own).
