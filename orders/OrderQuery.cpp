@@ -266,7 +266,6 @@ void OrderQuery::abandonAsync()
 {
     // Whatever the library was waiting for, the connection is out of step: it goes.
     m_call.cancel();
-    m_connectRetry.stop();
     if (m_result)
         mysql_free_result(std::exchange(m_result, nullptr));
     m_connection.close();
