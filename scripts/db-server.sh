@@ -32,25 +32,35 @@ server_bin() {
 }
 
 launch() {
-    local dir=$1 port
+    local dir=$1 port pid logged
     port=$(cat "$dir/port")
     mkdir -p "$dir/tmp"
+    # The log keeps every start in DIR; a failed start shows its own lines only.
+    logged=$(stat -c %s "$dir/error.log" 2>/dev/null || echo 0)
     # lower_case_table_names=0: table names are case-sensitive, as on a Linux production server.
+    # The server writes a pid file of its own: it truncates before it writes, so a reader of
+    # DIR/pid could find it empty while the server starts and take the server for gone.
     "$(server_bin)" --no-defaults --datadir="$dir/data" --user=root --port="$port" \
-        --bind-address=127.0.0.1 --socket="$dir/sock" --pid-file="$dir/pid" \
+        --bind-address=127.0.0.1 --socket="$dir/sock" --pid-file="$dir/server.pid" \
         --lower-case-table-names=0 --skip-name-resolve --innodb-buffer-pool-size=32M \
         --innodb-log-file-size=16M --skip-log-bin --log-error="$dir/error.log" --tmpdir="$dir/tmp" \
         ${DB_SERVER_EXTRA_ARGS:-} </dev/null >/dev/null 2>&1 &
-    echo $! > "$dir/pid"
+    pid=$!
+    echo "$pid" > "$dir/pid.new" && mv -f "$dir/pid.new" "$dir/pid"
     for _ in $(seq 1 150); do
         if mariadb --no-defaults --protocol=socket --socket="$dir/sock" -uroot -e 'SELECT 1' >/dev/null 2>&1; then
             return 0
         fi
-        kill -0 "$(cat "$dir/pid")" 2>/dev/null || { cat "$dir/error.log" >&2; die "server exited"; }
+        kill -0 "$pid" 2>/dev/null || { start_log "$dir" "$logged"; die "server exited"; }
         sleep 0.1
     done
-    cat "$dir/error.log" >&2
+    start_log "$dir" "$logged"
     die "server did not come up"
+}
+
+# What the server logged since offset $2 of its log, the last 60 lines of it, on stderr.
+start_log() {
+    tail -c +"$(($2 + 1))" "$1/error.log" 2>/dev/null | tail -n 60 >&2 || true
 }
 
 stop_server() {
@@ -63,7 +73,7 @@ stop_server() {
         for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
         kill -KILL "$pid" 2>/dev/null || true
     fi
-    rm -f "$dir/pid"
+    rm -f "$dir/pid" "$dir/server.pid"
 }
 
 cmd=${1:-}; dir=${2:-}
@@ -113,7 +123,7 @@ halt)
 kill)
     [ -f "$dir/pid" ] && kill -KILL "$(cat "$dir/pid")" 2>/dev/null || true
     for _ in $(seq 1 50); do [ -S "$dir/sock" ] || break; kill -0 "$(cat "$dir/pid")" 2>/dev/null || break; sleep 0.1; done
-    rm -f "$dir/pid"
+    rm -f "$dir/pid" "$dir/server.pid"
     ;;
 *)
     die "unknown command $cmd"
