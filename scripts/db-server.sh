@@ -46,7 +46,7 @@ launch() {
         --innodb-log-file-size=16M --skip-log-bin --log-error="$dir/error.log" --tmpdir="$dir/tmp" \
         ${DB_SERVER_EXTRA_ARGS:-} </dev/null >/dev/null 2>&1 &
     pid=$!
-    echo "$pid" > "$dir/pid.new" && mv -f "$dir/pid.new" "$dir/pid"
+    echo "$pid" > "$dir/pid"
     for _ in $(seq 1 150); do
         if mariadb --no-defaults --protocol=socket --socket="$dir/sock" -uroot -e 'SELECT 1' >/dev/null 2>&1; then
             return 0
