@@ -107,7 +107,9 @@ void OrderResult::appendRawKey(std::size_t row, std::span<const int> fields, QBy
 OrderQuery::OrderQuery(OrderConnection& connection)
     : m_connection(connection)
 {
+    // Precise: a coarse timer may give an open up as much as 5% before its deadline.
     m_deadline.setSingleShot(true);
+    m_deadline.setTimerType(Qt::PreciseTimer);
     QObject::connect(&m_deadline, &QTimer::timeout, &m_deadline, [this] { deadlinePassed(); });
     // Precise: the board is current within a tick of the server being reachable again only
     // if each fresh attempt starts on time, not up to 5% late.
