@@ -1,11 +1,13 @@
 #include "ScreenAwake.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+
+#ifdef SARTELO_HAVE_DBUS
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <optional>
 
 // The request to the bus's screen saver service: sent at once, answered later with a
@@ -74,7 +76,7 @@ bool sessionHasBus()
 
 ScreenAwake::ScreenAwake()
 {
-    suspendX();
+    holdSystemSaver();
     if (sessionHasBus()) {
         const QDBusConnection bus = QDBusConnection::sessionBus();
         if (bus.isConnected())
@@ -84,17 +86,48 @@ ScreenAwake::ScreenAwake()
 
 ScreenAwake::ScreenAwake(const QDBusConnection& bus)
 {
-    suspendX();
+    holdSystemSaver();
     if (bus.isConnected())
         m_bus = std::make_unique<BusRequest>(bus);
 }
+
+#else
+
+// Without a session bus library there is no request to make.
+class ScreenAwake::BusRequest
+{
+public:
+    bool granted() const { return false; }
+};
+
+ScreenAwake::ScreenAwake()
+{
+    holdSystemSaver();
+}
+
+#endif
 
 bool ScreenAwake::isInhibitedOnBus() const
 {
     return m_bus && m_bus->granted();
 }
 
-#ifdef SARTELO_HAVE_XCB_SCREENSAVER
+#if defined(Q_OS_WIN)
+#include <windows.h>
+
+void ScreenAwake::holdSystemSaver()
+{
+    // Continuous: the request stands until it is replaced, not just for this moment.
+    m_held = SetThreadExecutionState(ES_CONTINUOUS | ES_DISPLAY_REQUIRED) != 0;
+}
+
+ScreenAwake::~ScreenAwake()
+{
+    if (m_held)
+        SetThreadExecutionState(ES_CONTINUOUS);
+}
+
+#elif defined(SARTELO_HAVE_XCB_SCREENSAVER)
 #include <cstdlib>
 #include <xcb/screensaver.h>
 #include <xcb/xcb.h>
@@ -119,7 +152,7 @@ bool suspend(xcb_connection_t* connection, bool suspended)
 
 } // namespace
 
-void ScreenAwake::suspendX()
+void ScreenAwake::holdSystemSaver()
 {
     xcb_connection_t* connection = applicationConnection();
     if (!connection)
@@ -127,8 +160,10 @@ void ScreenAwake::suspendX()
     const xcb_query_extension_reply_t* extension = xcb_get_extension_data(connection, &xcb_screensaver_id);
     if (!extension || !extension->present)
         return;
-    if (suspend(connection, true))
+    if (suspend(connection, true)) {
         m_connection = connection;
+        m_held = true;
+    }
 }
 
 ScreenAwake::~ScreenAwake()
@@ -139,7 +174,7 @@ ScreenAwake::~ScreenAwake()
 
 #else
 
-void ScreenAwake::suspendX() {}
+void ScreenAwake::holdSystemSaver() {}
 ScreenAwake::~ScreenAwake() = default;
 
 #endif

@@ -1,11 +1,16 @@
 #pragma once
 
-#include <QDBusConnection>
 #include <memory>
+
+#ifdef SARTELO_HAVE_DBUS
+#include <QDBusConnection>
+#endif
 
 struct xcb_connection_t;
 
-// Keeps the screen from blanking while it lives, in both ways a desktop offers:
+// Keeps the screen from blanking while it lives, in the ways the desktop offers:
+// - on Windows it tells the system that the display is required, for as long as it lives
+//   (SetThreadExecutionState); Windows drops the request when the program ends.
 // - on X11 it suspends the screen saver and the display's power saving through the
 //   MIT-SCREEN-SAVER extension, on the application's own X connection. The X server lifts
 //   the suspension when the program ends, however it ends; the destructor lifts it at once.
@@ -13,28 +18,32 @@ struct xcb_connection_t;
 //   desktops that keep their own idle time have, under Wayland too), it asks the service
 //   to hold off, and the destructor withdraws the request. The service drops it by itself
 //   when the program's bus connection goes.
-// Where neither is there, it does nothing.
+// Where none of these is there, it does nothing.
 class ScreenAwake
 {
 public:
-    // The session's own bus, where the session names one.
+    // The session's own means.
     ScreenAwake();
+#ifdef SARTELO_HAVE_DBUS
     // The given bus (a test's private one).
     explicit ScreenAwake(const QDBusConnection& bus);
+#endif
     ~ScreenAwake();
     ScreenAwake(const ScreenAwake&) = delete;
     ScreenAwake& operator=(const ScreenAwake&) = delete;
 
-    // Whether the X server's screen saver is suspended.
-    bool isActive() const { return m_connection != nullptr; }
+    // Whether the system's own screen saver is held off: the X server's suspended, or on
+    // Windows the display required.
+    bool isActive() const { return m_held; }
     // Whether the bus's screen saver service has granted the request (it answers later).
     bool isInhibitedOnBus() const;
 
 private:
     class BusRequest;
 
-    void suspendX();
+    void holdSystemSaver();
 
+    bool m_held = false;
     xcb_connection_t* m_connection = nullptr;
     std::unique_ptr<BusRequest> m_bus;
 };

@@ -16,6 +16,12 @@
 #include <memory>
 #include <new>
 
+// Once these replacements are inlined, GCC for Windows takes the free() of the replaced
+// operator delete for a mismatch with the replaced operator new, which it cannot see calls malloc().
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+
 namespace {
 
 // While set, every allocation through operator new larger than this fails, as it would on a
