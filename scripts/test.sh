@@ -2,6 +2,8 @@
 # The whole test suite from a fresh clone: installs what is missing, builds, starts a
 # private MariaDB test server on 127.0.0.1, runs ctest, and stops the server again,
 # pass or fail. Extra arguments go to ctest (for example -R tst_boardmodel).
+# Then, unless SARTELO_WINDOWS_CHECKS=0 or ctest was given arguments, the Windows build's
+# checks under Wine (scripts/windows/test.sh).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
@@ -24,6 +26,7 @@ left_behind() {
         name=$(cat "$dir/comm" 2>/dev/null) || continue
         case "$name" in
         Xvfb | mariadbd | mysqld | dbus-launch | dbus-daemon | Sartelo | emptywindow | tst_* | bench_*) ;;
+        wine* | *.exe) ;;
         *) continue ;;
         esac
         if tr '\0' '\n' 2>/dev/null <"$dir/environ" | grep -qxF "SARTELO_SUITE_ID=$SARTELO_SUITE_ID"; then
@@ -71,6 +74,11 @@ password="t$(head -c 12 /dev/urandom | od -An -tx1 | tr -d ' \n')"
 # In a sanitizer build (SARTELO_SANITIZE=ON), LeakSanitizer skips what tests/lsan.supp lists.
 export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
-cd "$build"
-MARIADB_HOME="$server" SARTELO_TEST_SERVER_DIR="$server" SARTELO_SCRIPTS_DIR="$root/scripts" \
-    ctest --output-on-failure --parallel "$(nproc)" "$@"
+status=0
+(cd "$build" && MARIADB_HOME="$server" SARTELO_TEST_SERVER_DIR="$server" SARTELO_SCRIPTS_DIR="$root/scripts" \
+    ctest --output-on-failure --parallel "$(nproc)" "$@") || status=$?
+
+if [ "${SARTELO_WINDOWS_CHECKS:-1}" != 0 ] && [ $# -eq 0 ]; then
+    BUILD_DIR="$root/build-windows" "$root/scripts/windows/test.sh" || status=$?
+fi
+exit "$status"

@@ -28,6 +28,9 @@ die() { echo "windows/build: $*" >&2; exit 1; }
 "$root/scripts/install-deps.sh"
 "$here/install-deps.sh"
 mkdir -p "$cache"
+# One build at a time per cache: a second run waits for the first, then finds what it built.
+exec {cache_lock}>"$cache/.lock"
+flock "$cache_lock"
 
 # --- Debian's sources, through apt sources of our own ------------------------------------
 
@@ -270,6 +273,6 @@ cp "$root/LICENSE" "$dist/LICENSE.txt"
 
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 setup=$build/Sartelo-$version-setup.exe
-makensis -V2 -DVERSION="$version" -DSOURCE_DIR="$dist" -DOUTFILE="$setup" \
-    "$root/packaging/windows/sartelo.nsi"
+makensis -V2 -WX -DVERSION="$version" -DSOURCE_DIR="$dist" -DICON="$build/packaging/windows/Sartelo.ico" \
+    -DOUTFILE="$setup" "$root/packaging/windows/sartelo.nsi"
 log "made $setup ($(du -sh "$dist" | cut -f1) installed)"
