@@ -29,7 +29,7 @@ left_behind() {
         wine* | *.exe) ;;
         *) continue ;;
         esac
-        if tr '\0' '\n' 2>/dev/null <"$dir/environ" | grep -qxF "SARTELO_SUITE_ID=$SARTELO_SUITE_ID"; then
+        if grep -qzxF "SARTELO_SUITE_ID=$SARTELO_SUITE_ID" "$dir/environ" 2>/dev/null; then
             echo "$pid $name $(tr '\0' ' ' 2>/dev/null <"$dir/cmdline" | cut -c1-120)"
         fi
     done

@@ -32,7 +32,7 @@ wine_processes() {
     for dir in /proc/[0-9]*; do
         name=$(cat "$dir/comm" 2>/dev/null) || continue
         case "$name" in wine* | *.exe) ;; *) continue ;; esac
-        tr '\0' '\n' 2>/dev/null <"$dir/environ" | grep -qxF "WINEPREFIX=$WINEPREFIX" && echo "${dir#/proc/}"
+        grep -qzxF "WINEPREFIX=$WINEPREFIX" "$dir/environ" 2>/dev/null && echo "${dir#/proc/}"
     done
 }
 
