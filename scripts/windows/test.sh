@@ -70,9 +70,15 @@ password="t$(head -c 12 /dev/urandom | od -An -tx1 | tr -d ' \n')"
 export MARIADB_HOME=$server SARTELO_TEST_SERVER_DIR=$server SARTELO_SCRIPTS_DIR=$root/scripts
 
 log "the tests, as Windows programs"
+# No window manager runs on this X server: Wine manages the tests' windows itself. A window
+# it leaves to a window manager waits 2 s, each time it is hidden, for one to withdraw it:
+# some 220 s of the tests' run.
+x11_driver='HKCU\Software\Wine\X11 Driver'
+"$wine" reg add "$x11_driver" /v Managed /d N /f >/dev/null 2>&1
 # One at a time: the programs share one Wine server and one X screen, where a window of one
 # test would take the pointer and the focus from another's.
 (cd "$build" && ctest --output-on-failure "$@")
+"$wine" reg delete "$x11_driver" /v Managed /f >/dev/null 2>&1
 
 for check in "$root"/tests/windows/*.sh; do
     [ -f "$check" ] || continue

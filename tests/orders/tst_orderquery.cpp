@@ -710,6 +710,9 @@ void TestOrderQuery::asyncOpenPastItsDeadlineWhileConnecting()
     // Connects that never end, as over a dead link: the proxy takes each connection and
     // never answers it, not even once it serves new ones again.
     QFETCH(bool, toldWhenUnreached);
+#ifdef Q_OS_WIN
+    QSKIP("the fault proxy is a python3 script, and the Windows build's tests run without python3");
+#endif
     m_db->exec(insert(64, 1));
     FaultProxy proxy;
     QVERIFY(proxy.isRunning());

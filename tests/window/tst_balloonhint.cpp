@@ -1,11 +1,14 @@
 #include "BalloonHint.h"
+#include "PointerMove.h"
 #include "TSlotButton.h"
+#include "TahomaFont.h"
 
 #include <QApplication>
 #include <QHelpEvent>
 #include <QScreen>
 #include <QTest>
 #include <QToolTip>
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -64,19 +67,25 @@ void requestToolTipAt(QWidget* widget, const QPoint& globalPos)
     QApplication::sendEvent(widget, &event);
 }
 
-// The bands of rows holding text-coloured pixels, i.e. the lines of text drawn.
-int textBands(const QImage& image, const QColor& textColor)
+// The bands of rows holding text-coloured pixels, i.e. the lines of text drawn. A band thinner
+// than `minRows` is a speck of a line, not a line: the tip of a J's hook, which Tahoma hangs
+// below the line, apart from it where the row between is drawn lighter.
+int textBands(const QImage& image, const QColor& textColor, int minRows)
 {
     int bands = 0;
-    bool inBand = false;
-    for (int y = 0; y < image.height(); ++y) {
+    int rows = 0;
+    for (int y = 0; y <= image.height(); ++y) {
         bool ink = false;
-        for (int x = 0; x < image.width() && !ink; ++x) {
+        for (int x = 0; y < image.height() && x < image.width() && !ink; ++x) {
             const QColor pixel = image.pixelColor(x, y);
             ink = pixel.alpha() == 255 && qAbs(pixel.lightness() - textColor.lightness()) < 60;
         }
-        bands += ink && !inBand;
-        inBand = ink;
+        if (ink) {
+            ++rows;
+            continue;
+        }
+        bands += rows >= minRows;
+        rows = 0;
     }
     return bands;
 }
@@ -125,6 +134,11 @@ private:
 
 void TestBalloonHint::initTestCase()
 {
+    // The balloon's Tahoma, as the program makes it available at start-up. Without it the text
+    // is drawn in whatever the system offers for a family it lacks: in a prefix of Debian's
+    // Wine, which has none of Wine's own fonts, a serif math face whose hairlines, drawn
+    // lighter, cut each line of text into several bands.
+    ensureTahoma();
     // One balloon for the whole run, as in the application: each test must leave it hidden.
     m_balloon = std::make_unique<BalloonHint>();
     QCOMPARE(BalloonHint::current(), m_balloon.get());
@@ -384,7 +398,9 @@ void TestBalloonHint::showsOneLinePerBreak()
     QVERIFY(m_balloon->isVisible());
     QCOMPARE(m_balloon->lineCount(), lines);
     const QImage shot = m_balloon->grab().toImage();
-    QCOMPARE(textBands(shot, m_balloon->palette().color(QPalette::ToolTipText)), lines);
+    // Half a lower-case letter's height: any line of text is taller.
+    const int minRows = std::max(1, QFontMetrics(m_balloon->font()).xHeight() / 2);
+    QCOMPARE(textBands(shot, m_balloon->palette().color(QPalette::ToolTipText), minRows), lines);
     QVERIFY(m_balloon->width() <= BalloonHint::WrapWidth + 40);
     m_balloon->hideBalloon();
 }
@@ -469,13 +485,13 @@ void TestBalloonHint::staysWhilePointerMovesOverWidget()
     Yard yard;
     yard.show();
     const QPoint first(20, 50);
-    QTest::mouseMove(yard.slot, first);
+    QVERIFY(movePointer(yard.slot, first));
     requestToolTip(yard.slot, first);
     const QRect shown = m_balloon->geometry();
 
     // Sideways and down, away from the balloon above the point.
     const QPoint second(40, 60);
-    QTest::mouseMove(yard.slot, second);
+    QVERIFY(movePointer(yard.slot, second));
     QVERIFY(yard.slot->underMouse());
     requestToolTip(yard.slot, second);
 
@@ -517,7 +533,7 @@ void TestBalloonHint::hides_data()
 {
     QTest::addColumn<YardAction>("action");
 
-    QTest::newRow("pointer leaves") << YardAction([](Yard& y) { QTest::mouseMove(&y.window, QPoint(250, 150)); });
+    QTest::newRow("pointer leaves") << YardAction([](Yard& y) { QVERIFY(movePointer(&y.window, QPoint(250, 150))); });
     QTest::newRow("mouse press") << YardAction([](Yard& y) { QTest::mousePress(y.slot, Qt::LeftButton); });
     QTest::newRow("key press") << YardAction([](Yard& y) { QTest::keyClick(&y.window, Qt::Key_A); });
     QTest::newRow("widget hidden") << YardAction([](Yard& y) { y.slot->hide(); });
@@ -538,7 +554,7 @@ void TestBalloonHint::hides()
 
     Yard yard;
     yard.show();
-    QTest::mouseMove(yard.slot, QPoint(20, 50));
+    QVERIFY(movePointer(yard.slot, QPoint(20, 50)));
     requestToolTip(yard.slot, QPoint(20, 50));
     QVERIFY(m_balloon->isVisible());
 

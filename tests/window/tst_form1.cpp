@@ -15,10 +15,12 @@
 #include "TestDatabase.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -141,6 +143,10 @@ void TestForm1::init()
                    QStringLiteral("INSERT INTO cadmoeda VALUES (1, 'Real')")});
     m_form = std::make_unique<TForm1>(TestDatabase::boardSettings());
     m_form->resize(TForm1::DesignClientSize);
+    // The pointer away from where the window appears: a window shown under it has the slot
+    // there hovered, which a window system reports a moment later, in the middle of a test's
+    // count of paints. (An X server's pointer starts mid-screen, where the slots appear.)
+    QCursor::setPos(m_form->screen()->geometry().bottomRight());
 }
 
 void TestForm1::cleanup()

@@ -1,4 +1,5 @@
 #include "PaintCounter.h"
+#include "PointerMove.h"
 #include "TSlotButton.h"
 
 #include <QPainter>
@@ -76,6 +77,13 @@ struct Board
         return counter.paints;
     }
 };
+
+// The caption font as the board gives it to every slot: whole points, as its settings have them.
+// (The application's own font need not be: Windows' is 8.25 points at 96 dpi.)
+void setBoardCaptionFont(TSlotButton& button, bool italic = false)
+{
+    button.setCaptionFont(QStringLiteral("Tahoma"), 12, true, italic, false, false);
+}
 
 } // namespace
 
@@ -186,7 +194,7 @@ void TestSlotButton::hotLook()
     Board board;
     board.show();
     const QPoint centre = board.button->rect().center();
-    QTest::mouseMove(board.button, centre);
+    QVERIFY(movePointer(board.button, centre));
     QVERIFY(board.button->underMouse());
     if (pressed)
         QTest::mousePress(board.button, Qt::LeftButton, {}, centre);
@@ -226,10 +234,10 @@ void TestSlotButton::leavingRestoresRestLook()
     Board board;
     const QImage rest = board.shot();
     board.show();
-    QTest::mouseMove(board.button, board.button->rect().center());
+    QVERIFY(movePointer(board.button, board.button->rect().center()));
     QVERIFY(board.shot() != rest);
 
-    QTest::mouseMove(&board.window, QPoint(110, 90));
+    QVERIFY(movePointer(&board.window, QPoint(110, 90)));
     QVERIFY(!board.button->underMouse());
     QCOMPARE(board.shot(), rest);
 }
@@ -240,7 +248,7 @@ void TestSlotButton::clickEmitsClickedAndChangesNothing()
     board.button->setHint(QStringLiteral("order 17"));
     board.show();
     const QPoint centre = board.button->rect().center();
-    QTest::mouseMove(board.button, centre);
+    QVERIFY(movePointer(board.button, centre));
     const QImage hovered = board.shot();
     QSignalSpy clicked(board.button, &QAbstractButton::clicked);
 
@@ -296,10 +304,8 @@ void TestSlotButton::repaintsOnlyOnChange_data()
     const auto sameHot = [](TSlotButton& b) {
         b.setHotPicture(QPixmap(b.hotPicture()));
     };
-    const QFont font = QApplication::font();
-    const auto sameFont = [font](TSlotButton& b) {
-        b.setCaptionFont(font.family(), font.pointSize(), font.bold(), font.italic(), font.underline(),
-                         font.strikeOut());
+    const auto sameFont = [](TSlotButton& b) {
+        setBoardCaptionFont(b);
     };
 
     QTest::newRow("same caption") << false << ButtonChange([](TSlotButton& b) { b.setText(QStringLiteral("X1")); })
@@ -320,9 +326,8 @@ void TestSlotButton::repaintsOnlyOnChange_data()
                                  << ButtonChange([](TSlotButton& b) { b.setPicture(solidPicture(48, Qt::red)); }) << 1;
     QTest::newRow("new hot picture while hovered")
         << true << ButtonChange([](TSlotButton& b) { b.setHotPicture(solidPicture(32, Qt::red)); }) << 1;
-    QTest::newRow("caption font made italic") << false << ButtonChange([font](TSlotButton& b) {
-        b.setCaptionFont(font.family(), font.pointSize(), font.bold(), true, font.underline(), font.strikeOut());
-    }) << 1;
+    QTest::newRow("caption font made italic")
+        << false << ButtonChange([](TSlotButton& b) { setBoardCaptionFont(b, true); }) << 1;
 }
 
 void TestSlotButton::repaintsOnlyOnChange()
@@ -332,9 +337,10 @@ void TestSlotButton::repaintsOnlyOnChange()
     QFETCH(int, paints);
 
     Board board;
+    setBoardCaptionFont(*board.button);
     board.show();
     if (hovered)
-        QTest::mouseMove(board.button, board.button->rect().center());
+        QVERIFY(movePointer(board.button, board.button->rect().center()));
     QCOMPARE(board.paintsDuring([&] { change(*board.button); }), paints);
 }
 

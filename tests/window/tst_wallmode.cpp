@@ -106,6 +106,11 @@ void TestWallMode::tick()
 
 void TestWallMode::showAt(QSize size)
 {
+#ifdef Q_OS_WIN
+    // Windows lets a framed window grow no larger than the screen and its frame, and this
+    // screen may be smaller than the sizes tried here; a window without a frame it sizes as asked.
+    m_form->setWindowFlag(Qt::FramelessWindowHint);
+#endif
     m_form->resize(size);
     m_form->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
