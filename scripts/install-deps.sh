@@ -9,9 +9,10 @@ packages=(
     libmariadb-dev mariadb-server mariadb-client
     fonts-wine
     xvfb xdotool x11-utils x11-xserver-utils xauth imagemagick
-    python3 openssl dbus-daemon
+    python3 openssl dbus-daemon dbus-x11
     nftables iproute2
-    dpkg-dev file desktop-file-utils
+    dpkg-dev file desktop-file-utils lintian
+    qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
     libbenchmark-dev valgrind
 )
 
