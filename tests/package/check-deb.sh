@@ -289,6 +289,7 @@ contents)
     out=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$root/usr/share/man/man1/Sartelo.1.gz" 2>&1 >"$work/man.txt") ||
         fail "man failed: $out"
     [ -z "$out" ] || fail "the manual page: $out"
+    # shellcheck disable=SC2088  # the page's own words, "~/.my.cnf", not this account's file
     for topic in --wall --help --version "[sartelo]" "~/.my.cnf" DISPLAY "EXIT STATUS" \
         /usr/lib/systemd/user/sartelo.service /usr/share/sartelo/autostart/sartelo.desktop "Sartelo $version"; do
         grep -qF -- "$topic" "$work/man.txt" || fail "the manual page does not mention $topic"
