@@ -11,11 +11,10 @@ scenario=commandline
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 work=$(mktemp -d "${TMPDIR:-/tmp}/sartelo-commandline.XXXXXX")
 xvfb_pid=""
-free_lock=""
 
 cleanup() {
     stop_x
-    [ -z "$free_lock" ] || exec {free_lock}>&-
+    release_unused_display
     rm -rf "$work"
 }
 # shellcheck source=tests/support/x-session.sh
@@ -46,19 +45,8 @@ cases=(
     "pt_BR.UTF-8||unreachable|1|stderr|Sartelo: não foi possível abrir a tela '@DISPLAY@' (DISPLAY)|"
 )
 
-# A display number that no X server has, held (as x-session.sh's servers hold theirs) so
-# that none of ours takes it while the cases run.
-for n in $(seq "$x_last_display" -1 "$x_first_display"); do
-    [ -e "$x_lock_dir/$n" ] || { mkdir -p "$x_lock_dir" && : >>"$x_lock_dir/$n"; } 2>/dev/null || continue
-    exec {free_lock}<"$x_lock_dir/$n"
-    if flock -n "$free_lock" && ! display_in_use "$n"; then
-        unreachable=":$n"
-        break
-    fi
-    exec {free_lock}>&-
-    free_lock=""
-done
-[ -n "${unreachable:-}" ] || fail "no free display number to name"
+# A display that no X server has, and none of ours takes while the cases run.
+hold_unused_display
 
 failures=0
 run_cases() { # run_cases DISPLAY-KIND [DISPLAY]
@@ -98,7 +86,7 @@ run_cases() { # run_cases DISPLAY-KIND [DISPLAY]
 }
 
 run_cases none
-run_cases unreachable "$unreachable"
+run_cases unreachable "$unused_display"
 start_x
 run_cases real "$DISPLAY"
 [ "$failures" -eq 0 ] || fail "$failures cases failed"
