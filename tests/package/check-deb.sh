@@ -306,6 +306,14 @@ contents)
     # program it could not execute.
     prevent=" $(entry_value "$unit" RestartPreventExitStatus) "
     [[ "$prevent" == *" 203 "* ]] || fail "the unit restarts a program systemd cannot find (RestartPreventExitStatus=${prevent# })"
+    # The README's words for the entry and the unit are theirs.
+    readme="$root/usr/share/doc/sartelo/README.md"
+    grep -qF -- "\`$(entry_value "$root/usr/share/sartelo/autostart/sartelo.desktop" Exec)\`" "$readme" ||
+        fail "the README does not quote the autostart entry's command as it is shipped"
+    for key in Restart RestartSec RestartPreventExitStatus; do
+        grep -qF -- "\`$key=$(entry_value "$unit" "$key")\`" "$readme" || fail "the README does not give the unit's $key as shipped"
+    done
+    grep -qF -- "\`Sartelo --wall\`" "$readme" || fail "the README does not say the unit runs Sartelo --wall"
     log "contents, control fields, desktop entries and unit in order"
     ;;
 
