@@ -218,6 +218,40 @@ wall)
         fail "the board did not let the session's screen saver go: $(cat "$work/screensaver.log")"
     log "the session's screen saver service was held off while the board ran, and let go after it"
     ;;
+no-bus)
+    # A bare X session: no session bus named, the program started with nothing but what it
+    # needs (env -i). It must not have the bus library autolaunch a bus (dbus-launch, and its
+    # dbus-daemon), which would outlive it. Everything it starts inherits its environment,
+    # and so the mark.
+    command -v dbus-launch >/dev/null || fail "dbus-launch is not installed (scripts/install-deps.sh): the check would prove nothing"
+    start_x
+    mkdir -p "$db"
+    printf '[client]\nport=1\n' > "$db/my.cnf"
+    mark="SARTELO_BUS_CHECK=$work"
+    env -i PATH="$PATH" HOME="$work" DISPLAY="$DISPLAY" LANG=C.UTF-8 MARIADB_HOME="$db" "$mark" \
+        SARTELO_SUITE_ID="${SARTELO_SUITE_ID:-}" "$program" >"$work/board.log" 2>&1 &
+    board_pid=$!
+    wait_for 20 has_window "$title" || fail "no error box appeared: $(cat "$work/board.log")"
+    box=$(windows "$title" | head -n 1)
+    xdotool windowfocus --sync "$box"
+    xdotool key Return
+    wait_for 10 ended "$board_pid" || fail "the program did not end after the box was dismissed"
+    rc=$(exit_code_of "$board_pid"); board_pid=""
+    [ "$rc" -eq 1 ] || fail "exit code $rc, expected 1"
+    buses=()
+    for dir in /proc/[0-9]*; do
+        case "$(cat "$dir/comm" 2>/dev/null)" in
+        dbus-launch | dbus-daemon) ;;
+        *) continue ;;
+        esac
+        if tr '\0' '\n' 2>/dev/null <"$dir/environ" | grep -qxF "$mark"; then
+            buses+=("${dir#/proc/} $(tr '\0' ' ' <"$dir/cmdline" 2>/dev/null)")
+            kill -TERM "${dir#/proc/}" 2>/dev/null || true
+        fi
+    done
+    [ ${#buses[@]} -eq 0 ] || fail "the program had a bus started (now stopped): ${buses[*]}"
+    log "no session bus named: none started, exit code 1"
+    ;;
 wall-unknown-option)
     # A mistyped option: a message and the usage, exit code 2, and no board at all.
     start_x
