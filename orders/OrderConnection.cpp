@@ -1,13 +1,12 @@
 #include "OrderConnection.h"
 
 #include "DatabaseError.h"
-#include "NonBlockingCall.h"
 
 #include <QByteArray>
+#include <QEventLoop>
 #include <QPromise>
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
+#include <QTimer>
+#include <mysql.h>
 #include <thread>
 
 namespace {
@@ -27,13 +26,11 @@ void setOption(MYSQL* mysql, mysql_option option, const void* value)
 // A connect on a thread of its own. The client library looks the host name up with a
 // blocking call, even in its non-blocking connect, and a name server that does not answer
 // would hold up whichever thread asked: never the event loop's. The thread and the board
-// share this; whichever lets go of it last closes the handle.
+// share this; whichever lets go of it last closes the handle. The board reads `connected`
+// only once the thread's future has finished.
 struct ConnectAttempt
 {
     MysqlHandle mysql;
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool finished = false; // under the mutex, as is `connected`
     bool connected = false;
 };
 
@@ -82,24 +79,18 @@ MysqlHandle OrderConnection::newHandle() const
     return mysql;
 }
 
-std::shared_ptr<ConnectAttempt> OrderConnection::startAttempt(QFuture<void>* finished) const
+std::shared_ptr<ConnectAttempt> OrderConnection::startAttempt(QFuture<void>& finished) const
 {
     auto attempt = std::make_shared<ConnectAttempt>();
     attempt->mysql = newHandle();
     QPromise<void> promise;
-    if (finished)
-        *finished = promise.future();
+    finished = promise.future();
     // The thread holds the attempt as well: one given up on goes when its connect ends, on
     // that thread, and nothing of the board's is touched then.
     std::thread([attempt, promise = std::move(promise)]() mutable {
         promise.start();
-        MYSQL* connected = mysql_real_connect(attempt->mysql.get(), nullptr, nullptr, nullptr, nullptr, 0, nullptr, 0);
-        {
-            const std::lock_guard lock(attempt->mutex);
-            attempt->connected = connected != nullptr;
-            attempt->finished = true;
-        }
-        attempt->changed.notify_all();
+        attempt->connected =
+            mysql_real_connect(attempt->mysql.get(), nullptr, nullptr, nullptr, nullptr, 0, nullptr, 0) != nullptr;
         promise.finish();
     }).detach();
     return attempt;
@@ -107,47 +98,57 @@ std::shared_ptr<ConnectAttempt> OrderConnection::startAttempt(QFuture<void>* fin
 
 void OrderConnection::open()
 {
-    close();
-    const std::shared_ptr<ConnectAttempt> attempt = startAttempt();
-    const unsigned int seconds = m_settings.answerDeadlineSeconds;
-    std::unique_lock lock(attempt->mutex);
-    const auto finished = [&] {
-        return attempt->finished;
-    };
-    if (seconds == 0)
-        attempt->changed.wait(lock, finished);
-    else if (!attempt->changed.wait_for(lock, std::chrono::seconds(seconds), finished))
-        throw DatabaseError::noAnswer(seconds); // the thread closes the handle when it is done
-    if (!attempt->connected) {
-        throw DatabaseError(DatabaseError::Kind::Connection, QString::fromUtf8(mysql_error(attempt->mysql.get())),
-                            mysql_errno(attempt->mysql.get()));
+    std::optional<DatabaseError> failure;
+    QEventLoop loop;
+    QObject context;
+    openAsync(&context, [&](const std::optional<DatabaseError>& error) {
+        failure = error;
+        loop.quit();
+    });
+    if (isConnecting()) {
+        QTimer deadline;
+        deadline.setSingleShot(true);
+        deadline.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&deadline, &QTimer::timeout, &loop, [&] {
+            close(); // the thread closes the handle when it is done
+            failure = DatabaseError::noAnswer(m_settings.answerDeadlineSeconds);
+            loop.quit();
+        });
+        if (m_settings.answerDeadlineSeconds != 0)
+            deadline.start(int(m_settings.answerDeadlineSeconds) * 1000);
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
     }
-    m_mysql = std::move(attempt->mysql);
+    if (failure)
+        throw *failure;
 }
 
-void OrderConnection::openAsync(NonBlockingCall& call, std::function<void(std::exception_ptr)> done)
+void OrderConnection::openAsync(QObject* context, std::function<void(const std::optional<DatabaseError>&)> done)
 {
     close();
     QFuture<void> finished;
     try {
-        m_attempt = startAttempt(&finished);
-    } catch (...) {
-        done(std::current_exception());
+        m_attempt = startAttempt(finished);
+    } catch (const DatabaseError& error) {
+        done(error);
+        return;
+    } catch (const std::exception& error) {
+        // No memory or no thread for it: the connect fails as any other would.
+        done(DatabaseError(DatabaseError::Kind::Connection, QString::fromLocal8Bit(error.what())));
         return;
     }
     m_watcher = std::make_unique<QFutureWatcher<void>>();
-    QObject::connect(m_watcher.get(), &QFutureWatcherBase::finished, &call, [this, done = std::move(done)] {
+    QObject::connect(m_watcher.get(), &QFutureWatcherBase::finished, context, [this, done = std::move(done)] {
         // The watcher is the signal's sender: it goes later. Its thread has let go of the handle.
         m_watcher.release()->deleteLater();
         const std::shared_ptr<ConnectAttempt> attempt = std::exchange(m_attempt, nullptr);
         MYSQL* mysql = attempt->mysql.get();
         if (!attempt->connected) {
-            done(std::make_exception_ptr(DatabaseError(DatabaseError::Kind::Connection,
-                                                       QString::fromUtf8(mysql_error(mysql)), mysql_errno(mysql))));
+            done(DatabaseError(DatabaseError::Kind::Connection, QString::fromUtf8(mysql_error(mysql)),
+                               mysql_errno(mysql)));
             return;
         }
         m_mysql = std::move(attempt->mysql);
-        done(nullptr);
+        done(std::nullopt);
     });
     m_watcher->setFuture(finished);
 }

@@ -6,7 +6,6 @@
 #include "BevelPanel.h"
 #include "CarPictures.h"
 #include "DatabaseError.h"
-#include "OrderStatement.h"
 #include "PictureBox.h"
 #include "ShapeFrame.h"
 #include "SlotTable.h"
@@ -40,17 +39,17 @@ TForm1::TForm1(const ConnectionSettings& settings, Mode mode, QWidget* parent)
     : TForm1(settings, nullptr, mode, parent)
 {}
 
-TForm1::TForm1(OrderCursor& cursor, Mode mode, QWidget* parent)
-    : TForm1(ConnectionSettings(), &cursor, mode, parent)
+TForm1::TForm1(OrderSource& source, Mode mode, QWidget* parent)
+    : TForm1(ConnectionSettings(), &source, mode, parent)
 {}
 
-TForm1::TForm1(const ConnectionSettings& settings, OrderCursor* cursor, Mode mode, QWidget* parent)
+TForm1::TForm1(const ConnectionSettings& settings, OrderSource* source, Mode mode, QWidget* parent)
     : QWidget(parent)
     , m_mode(mode)
     , m_layout(BoardLayout::design(DesignClientSize))
     , UniConnection1(settings)
-    , qryOS(UniConnection1)
-    , m_cursor(cursor ? *cursor : qryOS)
+    , m_fetch(UniConnection1)
+    , m_source(source ? *source : m_fetch)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Varvel Sistemas"));
@@ -79,8 +78,17 @@ TForm1::TForm1(const ConnectionSettings& settings, OrderCursor* cursor, Mode mod
     Timer2->setInterval(1000);
     connect(Timer2, &QTimer::timeout, this, &TForm1::Timer2Timer);
 
+    // A server that cannot be reached gets its box at the deadline, and the tick goes on
+    // connecting: the board is current a tick after the link or the name server is back,
+    // rather than a tick after the next deadline.
+    m_fetch.setConnectPastDeadline(true);
+    connect(&m_source, &OrderSource::fetched, this, &TForm1::finishTick);
+    connect(&m_source, &OrderSource::failed, this, &TForm1::failTick);
+    connect(&m_source, &OrderSource::unreached, this,
+            [this](const DatabaseError& error) { reportTickError(error.message()); });
+
     // The connection is part of the window: no connection, no board.
-    if (!cursor)
+    if (!source)
         UniConnection1.open();
 
     Timer1->start();
@@ -92,7 +100,7 @@ TForm1::~TForm1()
 {
     Timer1->stop();
     Timer2->stop();
-    m_cursor.close();
+    m_source.release();
     UniConnection1.close();
 }
 
@@ -272,36 +280,40 @@ void TForm1::FormCreate()
 
 void TForm1::Timer1Timer()
 {
-    if (m_cursor.isBusy())
+    if (m_source.isBusy())
         return;
     // Off for the whole tick, so that ticks never overlap and the passes see the whole result.
-    Timer1->stop();
-    m_cursor.close();
-    m_cursor.replaceText(orderStatementLines());
     // The server is asked without blocking: the clock and the balloons go on meanwhile.
-    // A server that cannot be reached gets its box at the deadline, and the tick goes on
-    // connecting: the board is current a tick after the link or the name server is back,
-    // rather than a tick after the next deadline.
-    m_cursor.openAsync([this](std::exception_ptr error) { finishTick(error); },
-                       [this](std::exception_ptr error) { reportTickError(error); });
+    Timer1->stop();
+    m_source.start();
 }
 
-void TForm1::finishTick(std::exception_ptr error)
+void TForm1::finishTick(OrderCursor& rows)
 {
     bool succeeded = false;
     try {
-        if (error)
-            std::rethrow_exception(error);
-        m_model.applyRows(m_cursor);
+        m_model.applyRows(rows);
         showModel();
         closeErrorBox();
         succeeded = true;
-    } catch (...) {
-        reportTickError(std::current_exception());
+    } catch (const std::exception& error) {
+        // Out of memory, at worst: nothing may reach the event loop.
+        reportTickError(QString::fromLocal8Bit(error.what()));
     }
+    endTick(succeeded);
+}
+
+void TForm1::failTick(const DatabaseError& error)
+{
+    reportTickError(error.message());
+    endTick(false);
+}
+
+void TForm1::endTick(bool succeeded)
+{
     // The model has taken from the rows all it shows and all the next tick is compared
     // with: the result is not kept until then next to it.
-    m_cursor.close();
+    m_source.release();
     // On again whatever happened, so that the board can never stop refreshing silently.
     Timer1->start();
     emit refreshed(succeeded);
@@ -363,17 +375,6 @@ void TForm1::fitLabel(QLabel* label)
     else
         geometry.setWidth(needed);
     label->setGeometry(geometry);
-}
-
-void TForm1::reportTickError(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const DatabaseError& e) {
-        reportTickError(e.message());
-    } catch (const std::exception& e) {
-        reportTickError(QString::fromLocal8Bit(e.what()));
-    }
 }
 
 void TForm1::reportTickError(const QString& message)

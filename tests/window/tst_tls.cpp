@@ -19,6 +19,7 @@
 #include <QTest>
 #include <QTimer>
 #include <memory>
+#include <mysql.h>
 
 class TestTls : public QObject
 {
