@@ -3,9 +3,8 @@
 #include "DatabaseError.h"
 
 #include <QByteArray>
-#include <QEventLoop>
 #include <QPromise>
-#include <QTimer>
+#include <QSemaphore>
 #include <mysql.h>
 #include <thread>
 
@@ -96,59 +95,61 @@ std::shared_ptr<ConnectAttempt> OrderConnection::startAttempt(QFuture<void>& fin
     return attempt;
 }
 
+void OrderConnection::begin(QFuture<void>& finished)
+{
+    close();
+    try {
+        m_attempt = startAttempt(finished);
+    } catch (const DatabaseError&) {
+        throw;
+    } catch (const std::exception& error) {
+        // No memory or no thread for it: the connect fails as any other would.
+        throw DatabaseError(DatabaseError::Kind::Connection, QString::fromLocal8Bit(error.what()));
+    }
+}
+
+std::optional<DatabaseError> OrderConnection::takeAttempt()
+{
+    const std::shared_ptr<ConnectAttempt> attempt = std::exchange(m_attempt, nullptr);
+    MYSQL* mysql = attempt->mysql.get();
+    if (!attempt->connected)
+        return DatabaseError(DatabaseError::Kind::Connection, QString::fromUtf8(mysql_error(mysql)),
+                             mysql_errno(mysql));
+    m_mysql = std::move(attempt->mysql);
+    return std::nullopt;
+}
+
 void OrderConnection::open()
 {
-    std::optional<DatabaseError> failure;
-    QEventLoop loop;
-    QObject context;
-    openAsync(&context, [&](const std::optional<DatabaseError>& error) {
-        failure = error;
-        loop.quit();
-    });
-    if (isConnecting()) {
-        QTimer deadline;
-        deadline.setSingleShot(true);
-        deadline.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&deadline, &QTimer::timeout, &loop, [&] {
-            close(); // the thread closes the handle when it is done
-            failure = DatabaseError::noAnswer(m_settings.answerDeadlineSeconds);
-            loop.quit();
-        });
-        if (m_settings.answerDeadlineSeconds != 0)
-            deadline.start(int(m_settings.answerDeadlineSeconds) * 1000);
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    QFuture<void> finished;
+    begin(finished);
+    // The connect openAsync() would start, waited for without running the event loop: nothing
+    // else of the program runs before the window it is for stands.
+    const auto ended = std::make_shared<QSemaphore>();
+    finished.then(QtFuture::Launch::Sync, [ended] { ended->release(); });
+    const unsigned int seconds = m_settings.answerDeadlineSeconds;
+    if (!ended->tryAcquire(1, seconds == 0 ? -1 : int(seconds) * 1000)) {
+        close(); // the thread closes the handle when it is done
+        throw DatabaseError::noAnswer(seconds);
     }
-    if (failure)
-        throw *failure;
+    if (const std::optional<DatabaseError> error = takeAttempt())
+        throw *error;
 }
 
 void OrderConnection::openAsync(QObject* context, std::function<void(const std::optional<DatabaseError>&)> done)
 {
-    close();
     QFuture<void> finished;
     try {
-        m_attempt = startAttempt(finished);
+        begin(finished);
     } catch (const DatabaseError& error) {
         done(error);
-        return;
-    } catch (const std::exception& error) {
-        // No memory or no thread for it: the connect fails as any other would.
-        done(DatabaseError(DatabaseError::Kind::Connection, QString::fromLocal8Bit(error.what())));
         return;
     }
     m_watcher = std::make_unique<QFutureWatcher<void>>();
     QObject::connect(m_watcher.get(), &QFutureWatcherBase::finished, context, [this, done = std::move(done)] {
         // The watcher is the signal's sender: it goes later. Its thread has let go of the handle.
         m_watcher.release()->deleteLater();
-        const std::shared_ptr<ConnectAttempt> attempt = std::exchange(m_attempt, nullptr);
-        MYSQL* mysql = attempt->mysql.get();
-        if (!attempt->connected) {
-            done(DatabaseError(DatabaseError::Kind::Connection, QString::fromUtf8(mysql_error(mysql)),
-                               mysql_errno(mysql)));
-            return;
-        }
-        m_mysql = std::move(attempt->mysql);
-        done(std::nullopt);
+        done(takeAttempt());
     });
     m_watcher->setFuture(finished);
 }

@@ -25,7 +25,7 @@ public:
 
     // Connects anew from the settings and the option files; throws DatabaseError. Gives up
     // after the settings' answer deadline, even while the host name is still being looked up.
-    // It is openAsync() waited for in an event loop of its own.
+    // It is the connect of openAsync(), waited for with the thread blocked.
     void open();
     // The same without blocking: `done` runs from the event loop (of `context`'s thread, and
     // not once `context` is gone) with the error, if any. The event loop goes on meanwhile,
@@ -43,8 +43,12 @@ public:
 
 private:
     MysqlHandle newHandle() const;
-    // Starts the connect of a new handle on a thread of its own.
+    // Starts the connect of a new handle on a thread of its own, `finished` once it has ended.
     std::shared_ptr<ConnectAttempt> startAttempt(QFuture<void>& finished) const;
+    // Forgets the connection and starts a connect in its place; throws DatabaseError.
+    void begin(QFuture<void>& finished);
+    // The connect that has ended: the connection, or why there is none.
+    std::optional<DatabaseError> takeAttempt();
 
     ConnectionSettings m_settings;
     MysqlHandle m_mysql;
