@@ -99,23 +99,14 @@ private:
 
     ShapeFrame* Shape1 = nullptr;
     QLabel* Label1 = nullptr;
-    PictureBox* red = nullptr;
-    QLabel* lblQtAberto = nullptr;
-    QLabel* lblAberto = nullptr;
-    PictureBox* yellow = nullptr;
-    QLabel* lblQtAprovacao = nullptr;
-    QLabel* lblAprovacao = nullptr;
-    PictureBox* green = nullptr;
-    QLabel* lblQtAguardando = nullptr;
-    QLabel* lblRetirada = nullptr;
-    PictureBox* Grey = nullptr;
-    QLabel* lblQtLivre = nullptr;
-    QLabel* lblLivre = nullptr;
+    // By row of slotStatuses: the legend's pictures (`red`, `yellow`, `green`, `Grey`), its
+    // counters (`lblQtAberto`, `lblQtAprovacao`, `lblQtAguardando`, `lblQtLivre`) and its texts.
+    std::array<PictureBox*, slotStatuses.size()> m_legendPictures{};
+    std::array<QLabel*, slotStatuses.size()> m_counterLabels{};
+    std::array<QLabel*, slotStatuses.size()> m_legendTexts{};
     AnalogClock* cxClock1 = nullptr;
-    PictureBox* redP = nullptr;
-    PictureBox* yellowP = nullptr;
-    PictureBox* greenP = nullptr;
-    PictureBox* GreyP = nullptr;
+    // The hover pictures' holders, `redP` to `GreyP`, by row of slotStatuses.
+    std::array<PictureBox*, slotStatuses.size()> m_hoverPictures{};
     BevelPanel* Panel1 = nullptr;
     std::array<BevelPanel*, 8> m_rowPanels{};
     // The legend's components with their designed geometry and font, for the wall layout.
@@ -127,8 +118,8 @@ private:
         bool bold;
     };
     std::vector<LegendItem> m_legend;
-    // The slots' pictures, [pair][hover], at the size the slots show them.
-    std::array<std::array<QPixmap, 2>, 4> m_pictures{};
+    // The slots' pictures, [row of slotStatuses][hover], at the size the slots show them.
+    std::array<std::array<QPixmap, 2>, slotStatuses.size()> m_pictures{};
     qreal m_picturesScale = 0;
     qreal m_picturesRatio = 0;
     std::array<TSlotButton*, BoardModel::SlotCount> m_slots{};
