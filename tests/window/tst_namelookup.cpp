@@ -6,6 +6,7 @@
 #include "AnalogClock.h"
 #include "BalloonHint.h"
 #include "BoardWatch.h"
+#include "PairedServer.h"
 #include "PrivateServer.h"
 #include "ProcessLines.h"
 #include "Startup.h"
@@ -51,7 +52,7 @@ private:
     bool nameServer(const QString& command);
     // The name server's next line, once it has come whole; empty if none came in time.
     QByteArray nameServerLine(int timeoutMs);
-    bool setPlate(const QString& plate) const;
+    bool setPlate(const QString& plate) const { return setWatchedPlate(*m_server, plate); }
 
     std::unique_ptr<PrivateServer> m_server;
     QProcess m_nameServer;
@@ -60,22 +61,17 @@ private:
 
 void TestNameLookup::initTestCase()
 {
-    const QString ns = qEnvironmentVariable("SARTELO_NETNS_SERVER");
-    const QString serverAddress = qEnvironmentVariable("SARTELO_NETNS_SERVER_ADDRESS");
-    const QString boardAddress = qEnvironmentVariable("SARTELO_NETNS_BOARD_ADDRESS");
-    if (ns.isEmpty() || serverAddress.isEmpty())
-        QFAIL("no network namespaces: run this test through tests/support/netns-pair.sh");
+    const NamespacePair pair;
+    if (!pair.isSet())
+        QFAIL("no network namespaces: run this test through tests/scripts/netns-pair.sh");
     ensureTahoma();
     m_server = std::make_unique<PrivateServer>();
-    QVERIFY2(m_server->start({QStringLiteral("--bind-address=") + serverAddress},
-                             {QStringLiteral("ip"), QStringLiteral("netns"), QStringLiteral("exec"), ns}),
-             "the server in its namespace did not start");
-    QVERIFY(m_server->createOrderDatabase());
-    QVERIFY(m_server->sql(
-        QStringLiteral("CREATE USER 'sartelo_board'@'%1' IDENTIFIED BY '%2'; GRANT SELECT ON tolmara.* TO "
-                       "'sartelo_board'@'%1'; USE tolmara; INSERT INTO pedido (numped, sequencia, codcli, codmoeda, "
-                       "status, tipoos, tipopedido, placa, vlliquido) VALUES (5000, 1, 1, 1, 'A', 'S', 'I', 'P000', 1)")
-            .arg(boardAddress, m_server->password())));
+    QVERIFY2(startPairedServer(*m_server, pair, m_server->password()), "the server in its namespace did not start");
+    QVERIFY(m_server->sql(QStringLiteral("USE tolmara; INSERT INTO pedido (numped, sequencia, codcli, codmoeda, "
+                                         "status, tipoos, tipopedido, placa, vlliquido) "
+                                         "VALUES (5000, 1, 1, 1, 'A', 'S', 'I', 'P000', 1)")));
+    const QString serverAddress = pair.serverAddress;
+    const QString ns = pair.serverNamespace;
     m_optionFile = m_server->writeOptionFile(
         QStringLiteral("my.cnf"), QStringLiteral("[sartelo]\nhost=%1\nuser=sartelo_board\n").arg(serverName));
 
@@ -114,11 +110,6 @@ QByteArray TestNameLookup::nameServerLine(int timeoutMs)
     return readWholeLine(m_nameServer, timeoutMs);
 }
 
-bool TestNameLookup::setPlate(const QString& plate) const
-{
-    return m_server->sql(QStringLiteral("UPDATE tolmara.pedido SET placa = '%1' WHERE numped = 5000").arg(plate));
-}
-
 void TestNameLookup::silentNameServerWhileRunning()
 {
     TForm1 form(PrivateServer::boardSettings(m_optionFile));
@@ -151,15 +142,12 @@ void TestNameLookup::silentNameServerWhileRunning()
     QCOMPARE(boardState(form), before);
 
     // It answers again late in a reconnect.
-    const qint64 answersAfter = lateInReconnect(view.boxAfter, silent.elapsed());
-    QTest::qWait(int(answersAfter - silent.elapsed()));
-    QVERIFY(nameServer(QStringLiteral("answer")));
-    QElapsedTimer back;
-    back.start();
-    QVERIFY2(QTest::qWaitFor([&] { return painted->text() == QLatin1String("LOOKUP1") && !form.errorBox(); }, 30000),
-             "not current again after the name server answered");
-    const qint64 recovery = back.elapsed();
-    QVERIFY2(recovery <= recoveryBound(), qPrintable(QString::number(recovery)));
+    const FaultEnd end = endFaultLateInReconnect(
+        form, silent, view.boxAfter, [&] { return nameServer(QStringLiteral("answer")); },
+        [&] { return painted->text() == QLatin1String("LOOKUP1"); });
+    QVERIFY(end.ended);
+    QVERIFY2(end.recovery >= 0, "not current again after the name server answered");
+    QVERIFY2(end.recovery <= recoveryBound(), qPrintable(QString::number(end.recovery)));
     QCOMPARE(watch.mostBoxes(), 1);
     QVERIFY2(watch.largestGap() <= 100, qPrintable(QStringLiteral("gap %1 ms").arg(watch.largestGap())));
     figure("silent name server", QStringLiteral("largest gap %1 ms, most boxes %2, box \"%3\" %4 ms after it fell "
@@ -170,8 +158,8 @@ void TestNameLookup::silentNameServerWhileRunning()
                                      .arg(text)
                                      .arg(view.boxAfter)
                                      .arg(view.clockTimes.size())
-                                     .arg(answersAfter)
-                                     .arg(recovery));
+                                     .arg(end.endedAfter)
+                                     .arg(end.recovery));
 }
 
 void TestNameLookup::silentNameServerAtStart()
