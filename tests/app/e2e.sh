@@ -5,7 +5,7 @@
 # Each scenario starts its own private database server and X server (start_x, of the size
 # it needs) and stops both, and every process it started, pass or fail. X-SAVER-STATE is
 # the program that reads the screen saver's state, FAKE-SCREENSAVER a desktop's screen
-# saver service for a private session bus (both tests/support).
+# saver service for a private session bus (both tests/tools).
 set -euo pipefail
 
 scenario=$1
@@ -29,8 +29,8 @@ cleanup() {
     rm -rf "$work"
 }
 
-# shellcheck source=tests/support/x-session.sh
-. "$here/../support/x-session.sh"
+# shellcheck source=tests/tools/x-session.sh
+. "$here/../tools/x-session.sh"
 trap cleanup EXIT
 
 start_db() {
@@ -76,7 +76,7 @@ close_board() {
 # how many of its pixels are near COLOUR: colour_at X Y W H [COLOUR]
 colour_at() {
     import -window root "$work/screen.png"
-    python3 "$here/../support/dominant-colour.py" "$work/screen.png" "$@"
+    python3 "$here/../tools/dominant-colour.py" "$work/screen.png" "$@"
 }
 saver() { "$saver_state"; }
 saver_on() { [ "$(saver)" = on ]; }

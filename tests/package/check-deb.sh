@@ -33,8 +33,8 @@ cleanup() {
     rm -rf "$work"
 }
 
-# shellcheck source=tests/support/x-session.sh
-. "$here/../support/x-session.sh"
+# shellcheck source=tests/tools/x-session.sh
+. "$here/../tools/x-session.sh"
 trap cleanup EXIT
 
 the_deb() {

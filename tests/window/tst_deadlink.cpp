@@ -1,6 +1,6 @@
 // A dead link between the board and a server on another machine: the board runs in a
 // network namespace of its own, joined by a veth pair to the server's, and nftables
-// drops packets on the board's side. Run through tests/support/netns-pair.sh.
+// drops packets on the board's side. Run through tests/tools/netns-pair.sh.
 
 #include "AnalogClock.h"
 #include "BalloonHint.h"
@@ -84,7 +84,7 @@ void TestDeadLink::initTestCase()
     const NamespacePair pair;
     m_serverAddress = pair.serverAddress;
     if (!pair.isSet())
-        QFAIL("no network namespaces: run this test through tests/scripts/netns-pair.sh");
+        QFAIL("no network namespaces: run this test through tests/tools/netns-pair.sh");
     ensureTahoma();
     // The board logs in from its own address, with an account that may only read.
     m_server = std::make_unique<PrivateServer>();

@@ -1,7 +1,7 @@
 // The board names its server by host name, and the name server stops answering: the board
 // runs on, since no name lookup ever holds up its event loop. It runs in a network
-// namespace whose name server is the test's own (tests/support/name-server.py), so it is
-// run through tests/support/netns-pair.sh.
+// namespace whose name server is the test's own (tests/tools/name-server.py), so it is
+// run through tests/tools/netns-pair.sh.
 
 #include "AnalogClock.h"
 #include "BalloonHint.h"
@@ -63,7 +63,7 @@ void TestNameLookup::initTestCase()
 {
     const NamespacePair pair;
     if (!pair.isSet())
-        QFAIL("no network namespaces: run this test through tests/scripts/netns-pair.sh");
+        QFAIL("no network namespaces: run this test through tests/tools/netns-pair.sh");
     ensureTahoma();
     m_server = std::make_unique<PrivateServer>();
     QVERIFY2(startPairedServer(*m_server, pair, m_server->password()), "the server in its namespace did not start");
@@ -78,7 +78,7 @@ void TestNameLookup::initTestCase()
     m_nameServer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_nameServer.start(QStringLiteral("ip"),
                        {QStringLiteral("netns"), QStringLiteral("exec"), ns, QStringLiteral("python3"),
-                        QStringLiteral(SARTELO_SUPPORT_DIR "/name-server.py"), serverAddress, serverName,
+                        QStringLiteral(SARTELO_TOOLS_DIR "/name-server.py"), serverAddress, serverName,
                         serverAddress});
     QCOMPARE(nameServerLine(10000), QByteArray("READY"));
 }
