@@ -42,27 +42,31 @@ inline bool setWatchedPlate(const PrivateServer& server, const QString& plate)
 }
 
 // How a fault the board rode out ended: when it was ended, counted from its start, and how
-// long after that the board was current again (-1: not within 30 s).
+// long after that the board was current again.
 struct FaultEnd
 {
-    bool ended = false; // `endFault` did what it should
     qint64 endedAfter = 0;
     qint64 recovery = -1;
 };
 
 // Ends a fault that began at `since` late in a reconnect of a board whose first box came
-// `boxAfter` into it, and waits for the board to be current again: `current` true and
-// no box open.
-inline FaultEnd endFaultLateInReconnect(TForm1& form, const QElapsedTimer& since, qint64 boxAfter,
-                                        const std::function<bool()>& endFault, const std::function<bool()>& current)
+// `boxAfter` into it (`endFault`), and waits for the board to be current again: `current`
+// true and no box open. Fails the test unless it was within a tick, and unless, all the while
+// `watch` looked, the board showed one box at most and its event loop never stood still for
+// more than 100 ms.
+inline void endFaultLateInReconnect(TForm1& form, const QElapsedTimer& since, qint64 boxAfter, const LoopWatch& watch,
+                                    const std::function<bool()>& endFault, const std::function<bool()>& current,
+                                    FaultEnd& end)
 {
-    FaultEnd end;
     end.endedAfter = lateInReconnect(boxAfter, since.elapsed());
     QTest::qWait(int(end.endedAfter - since.elapsed()));
-    end.ended = endFault();
+    QVERIFY(endFault());
     QElapsedTimer back;
     back.start();
-    if (QTest::qWaitFor([&] { return current() && !form.errorBox(); }, 30000))
-        end.recovery = back.elapsed();
-    return end;
+    QVERIFY2(QTest::qWaitFor([&] { return current() && !form.errorBox(); }, 30000),
+             "not current again after the fault ended");
+    end.recovery = back.elapsed();
+    QVERIFY2(end.recovery <= recoveryBound(), qPrintable(QString::number(end.recovery)));
+    QCOMPARE(watch.mostBoxes(), 1);
+    QVERIFY2(watch.largestGap() <= 100, qPrintable(QStringLiteral("gap %1 ms").arg(watch.largestGap())));
 }

@@ -153,14 +153,13 @@ void TestDeadLink::linkDropped()
              qPrintable(QString::number(view.boxAfter)));
     QCOMPARE(boardState(*m_form), before);
 
-    const FaultEnd end = endFaultLateInReconnect(
-        *m_form, down, view.boxAfter, [&] { return removeRules(); },
-        [&] { return firstPlate() == QLatin1String("DEAD001"); });
-    QVERIFY(end.ended);
-    QVERIFY2(end.recovery >= 0, "not current again after the link came back");
-    QVERIFY2(end.recovery <= recoveryBound(), qPrintable(QString::number(end.recovery)));
-    QCOMPARE(watch.mostBoxes(), 1);
-    QVERIFY2(watch.largestGap() <= 100, qPrintable(QStringLiteral("gap %1 ms").arg(watch.largestGap())));
+    // The link comes back late in a reconnect.
+    FaultEnd end;
+    endFaultLateInReconnect(
+        *m_form, down, view.boxAfter, watch, [&] { return removeRules(); },
+        [&] { return firstPlate() == QLatin1String("DEAD001"); }, end);
+    if (QTest::currentTestFailed())
+        return;
     figure("link dropped", QStringLiteral("largest gap %1 ms, most boxes %2, box \"%3\" %4 ms after the drop, "
                                           "clock showed %5 times in 30 s, link back %6 ms after the drop, "
                                           "recovered %7 ms after that")

@@ -78,8 +78,7 @@ void TestNameLookup::initTestCase()
     m_nameServer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_nameServer.start(QStringLiteral("ip"),
                        {QStringLiteral("netns"), QStringLiteral("exec"), ns, QStringLiteral("python3"),
-                        QStringLiteral(SARTELO_TOOLS_DIR "/name-server.py"), serverAddress, serverName,
-                        serverAddress});
+                        QStringLiteral(SARTELO_TOOLS_DIR "/name-server.py"), serverAddress, serverName, serverAddress});
     QCOMPARE(nameServerLine(10000), QByteArray("READY"));
 }
 
@@ -142,14 +141,12 @@ void TestNameLookup::silentNameServerWhileRunning()
     QCOMPARE(boardState(form), before);
 
     // It answers again late in a reconnect.
-    const FaultEnd end = endFaultLateInReconnect(
-        form, silent, view.boxAfter, [&] { return nameServer(QStringLiteral("answer")); },
-        [&] { return painted->text() == QLatin1String("LOOKUP1"); });
-    QVERIFY(end.ended);
-    QVERIFY2(end.recovery >= 0, "not current again after the name server answered");
-    QVERIFY2(end.recovery <= recoveryBound(), qPrintable(QString::number(end.recovery)));
-    QCOMPARE(watch.mostBoxes(), 1);
-    QVERIFY2(watch.largestGap() <= 100, qPrintable(QStringLiteral("gap %1 ms").arg(watch.largestGap())));
+    FaultEnd end;
+    endFaultLateInReconnect(
+        form, silent, view.boxAfter, watch, [&] { return nameServer(QStringLiteral("answer")); },
+        [&] { return painted->text() == QLatin1String("LOOKUP1"); }, end);
+    if (QTest::currentTestFailed())
+        return;
     figure("silent name server", QStringLiteral("largest gap %1 ms, most boxes %2, box \"%3\" %4 ms after it fell "
                                                 "silent, clock showed %5 times in 30 s, answered again %6 ms "
                                                 "after it fell silent, recovered %7 ms after that")
@@ -166,16 +163,10 @@ void TestNameLookup::silentNameServerAtStart()
 {
     // The start-up connect gives up in time too: one box, then exit code 1.
     QVERIFY(nameServer(QStringLiteral("silent")));
-    QElapsedTimer started;
-    started.start();
-    QStringList texts;
-    qint64 boxAfter = -1;
-    const auto onBox = [&](QMessageBox* box) {
-        if (boxAfter < 0)
-            boxAfter = started.elapsed();
-        texts << box->text();
-    };
-    QCOMPARE(runBoardWatchingBoxes(PrivateServer::boardSettings(m_optionFile), onBox, 40000), 1);
+    const StartupBoxes boxes = runBoardCollectingBoxes(PrivateServer::boardSettings(m_optionFile), 40000);
+    const QStringList& texts = boxes.texts;
+    const qint64 boxAfter = boxes.firstAfter;
+    QCOMPARE(boxes.exitCode, 1);
     QCOMPARE(texts.size(), 1);
     const ConnectionSettings settings;
     QVERIFY2(boxAfter <= qint64(settings.connectTimeoutSeconds) * 1000, qPrintable(QString::number(boxAfter)));
@@ -223,16 +214,10 @@ void TestNameLookup::unknownName()
     // A name that does not resolve: one box with the library's message, at start.
     const QString optionFile = m_server->writeOptionFile(
         QStringLiteral("unknown.cnf"), QStringLiteral("[sartelo]\nhost=nowhere\nuser=sartelo_board\n"));
-    QElapsedTimer started;
-    started.start();
-    QStringList texts;
-    qint64 boxAfter = -1;
-    const auto onBox = [&](QMessageBox* box) {
-        if (boxAfter < 0)
-            boxAfter = started.elapsed();
-        texts << box->text();
-    };
-    QCOMPARE(runBoardWatchingBoxes(PrivateServer::boardSettings(optionFile), onBox, 40000), 1);
+    const StartupBoxes boxes = runBoardCollectingBoxes(PrivateServer::boardSettings(optionFile), 40000);
+    const QStringList& texts = boxes.texts;
+    const qint64 boxAfter = boxes.firstAfter;
+    QCOMPARE(boxes.exitCode, 1);
     QCOMPARE(texts.size(), 1);
     QVERIFY2(texts.first().contains(QStringLiteral("nowhere")), qPrintable(texts.first()));
     QVERIFY(!texts.first().contains(m_server->password()));
