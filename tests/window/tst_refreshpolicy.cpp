@@ -2,7 +2,7 @@
 #include "BoardTick.h"
 #include "BoardWatch.h"
 #include "DatabaseError.h"
-#include "MemoryCursor.h"
+#include "MemoryFetch.h"
 #include "TForm1.h"
 #include "TSlotButton.h"
 
