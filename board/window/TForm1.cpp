@@ -37,6 +37,7 @@ constexpr std::array<LegendLabels, slotStatuses.size()> legendLabels = {{
     {"lblQtAguardando", "lblRetirada", "AGUARDANDO RETIRADA"},
     {"lblQtLivre", "lblLivre", "LIVRE"},
 }};
+static_assert(BoardLayout::LegendDesignRows.size() == slotStatuses.size(), "a legend row for each status");
 
 QFont tahoma(int pointSize, bool bold = false)
 {
@@ -155,8 +156,7 @@ void TForm1::createLegend()
         m_legendPictures[i] = pictureBox(QLatin1String(slotStatuses[i].pairName), row.picture);
         m_counterLabels[i] =
             label(QLatin1String(legendLabels[i].counter), QStringLiteral("000"), row.counter, true, right);
-        m_legendTexts[i] =
-            label(QLatin1String(legendLabels[i].name), QString::fromUtf8(legendLabels[i].text), row.text, false, left);
+        label(QLatin1String(legendLabels[i].name), QString::fromUtf8(legendLabels[i].text), row.text, false, left);
     }
 
     cxClock1 = new AnalogClock(this);

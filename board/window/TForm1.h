@@ -99,11 +99,10 @@ private:
 
     ShapeFrame* Shape1 = nullptr;
     QLabel* Label1 = nullptr;
-    // By row of slotStatuses: the legend's pictures (`red`, `yellow`, `green`, `Grey`), its
-    // counters (`lblQtAberto`, `lblQtAprovacao`, `lblQtAguardando`, `lblQtLivre`) and its texts.
+    // By row of slotStatuses: the legend's pictures (`red`, `yellow`, `green`, `Grey`) and its
+    // counters (`lblQtAberto`, `lblQtAprovacao`, `lblQtAguardando`, `lblQtLivre`).
     std::array<PictureBox*, slotStatuses.size()> m_legendPictures{};
     std::array<QLabel*, slotStatuses.size()> m_counterLabels{};
-    std::array<QLabel*, slotStatuses.size()> m_legendTexts{};
     AnalogClock* cxClock1 = nullptr;
     // The hover pictures' holders, `redP` to `GreyP`, by row of slotStatuses.
     std::array<PictureBox*, slotStatuses.size()> m_hoverPictures{};

@@ -7,7 +7,6 @@
 
 #include <QElapsedTimer>
 #include <QMetaEnum>
-#include <QSignalSpy>
 #include <QTest>
 #include <memory>
 #include <optional>
@@ -73,8 +72,10 @@ void TestOrderFetch::deadlineInEachPhase()
     });
     std::optional<DatabaseError> failure;
     connect(&fetch, &OrderSource::failed, this, [&](const DatabaseError& error) { failure = error; });
-    QSignalSpy fetched(&fetch, &OrderSource::fetched);
-    QSignalSpy unreached(&fetch, &OrderSource::unreached);
+    int fetched = 0;
+    int unreached = 0;
+    connect(&fetch, &OrderSource::fetched, this, [&] { ++fetched; });
+    connect(&fetch, &OrderSource::unreached, this, [&] { ++unreached; });
     QVERIFY(proxy.command(fault));
 
     QElapsedTimer clock;
@@ -86,8 +87,8 @@ void TestOrderFetch::deadlineInEachPhase()
     QVERIFY(failure);
     QCOMPARE(failure->message(), QStringLiteral("The server did not answer within 2 seconds."));
     QVERIFY2(elapsed >= 1900, qPrintable(QString::number(elapsed)));
-    QCOMPARE(fetched.count(), 0);
-    QCOMPARE(unreached.count(), 0);
+    QCOMPARE(fetched, 0);
+    QCOMPARE(unreached, 0);
     QCOMPARE(fetch.phase(), OrderFetch::Phase::Done);
     QVERIFY(!fetch.result().isOpen());
     // Given up with its connection, whatever the library was waiting for.
@@ -102,7 +103,7 @@ void TestOrderFetch::deadlineInEachPhase()
     QVERIFY(QTest::qWaitFor([&] { return !fetch.isBusy(); }, 10000));
     QVERIFY2(!failure, failure ? qPrintable(failure->message()) : "");
     QCOMPARE(seen, (QStringList{"Connecting", "Sending", "Storing", "Done"}));
-    QCOMPARE(fetched.count(), 1);
+    QCOMPARE(fetched, 1);
     QCOMPARE(fetch.result().recordCount(), 10);
 }
 
