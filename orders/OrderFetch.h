@@ -59,13 +59,13 @@ public:
     // The statement as it goes to the server: its lines joined by CR LF.
     QString text() const;
 
-    // Whether a fetch may move from one phase to the other.
-    static bool canMove(Phase from, Phase to);
-
 signals:
     void phaseChanged(OrderFetch::Phase phase);
 
 private:
+    // Whether a fetch may move from one phase to the other: every move there is.
+    static bool canMove(Phase from, Phase to);
+    // Moves to `next`, which canMove() must allow, and starts what that phase does.
     void moveTo(Phase next);
     void connectAttempt();
     void send();
