@@ -1,5 +1,7 @@
 #include "OrderFields.h"
 
+#include "ColumnTypes.h"
+
 #include <charconv>
 #include <cmath>
 #include <limits>

@@ -35,8 +35,8 @@ cleanup() {
     rm -rf "$work"
 }
 
-# shellcheck source=tests/support/x-session.sh
-. "$here/../support/x-session.sh"
+# shellcheck source=tests/support/tools/x-session.sh
+. "$here/../support/tools/x-session.sh"
 trap cleanup EXIT
 
 the_deb() {
@@ -68,14 +68,7 @@ start_db() {
     db_server start "$db" "deb-$RANDOM-secret" >/dev/null
     "$scripts/db-sql.sh" "$db" -e "CREATE DATABASE tolmara CHARACTER SET utf8mb4"
     "$scripts/db-sql.sh" "$db" tolmara < "$source_root/tests/fixtures/schema.sql"
-    "$scripts/db-sql.sh" "$db" tolmara <<'SQL'
-INSERT INTO cadcliente VALUES (1, 'João da Silva'), (2, 'Conceição Souza');
-INSERT INTO cadmoeda VALUES (1, 'Real');
-INSERT INTO pedido (numped, sequencia, codcli, codmoeda, status, tipoos, tipopedido, placa, marca, modelo, vlliquido)
-VALUES (5001, 1, 1, 1, 'A', 'S', 'I', 'BRA2E19', 'Fiat', 'Strada', 1234.50),
-       (5002, 2, 2, 1, 'O', 'S', 'I', 'RIO4F23', 'Volkswagen', 'Gol', 350.00),
-       (5003, 3, 1, 1, 'R', 'S', 'I', 'ABC1D23', 'Chevrolet', 'Onix', 99.90);
-SQL
+    "$scripts/db-sql.sh" "$db" tolmara < "$source_root/tests/fixtures/sample-yard.sql"
 }
 
 # The board's client library reads only the option files we point it at: the CI account's
