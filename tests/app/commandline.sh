@@ -17,8 +17,8 @@ cleanup() {
     release_unused_display
     rm -rf "$work"
 }
-# shellcheck source=tests/support/x-session.sh
-. "$here/../support/x-session.sh"
+# shellcheck source=tests/support/tools/x-session.sh
+. "$here/../support/tools/x-session.sh"
 trap cleanup EXIT
 
 usage_en="Usage: Sartelo [--wall]"
