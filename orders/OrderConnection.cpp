@@ -2,6 +2,7 @@
 
 #include "DatabaseError.h"
 
+#include <QCoreApplication>
 #include <QByteArray>
 #include <QPromise>
 #include <QSemaphore>
@@ -17,7 +18,7 @@ void setOption(MYSQL* mysql, mysql_option option, const void* value)
 {
     if (mysql_optionsv(mysql, option, value) != 0)
         throw DatabaseError(DatabaseError::Kind::Connection,
-                            QStringLiteral("The client library refused a connection option (%1)").arg(int(option)));
+                            QCoreApplication::translate("DatabaseError", "The client library refused a connection option (%1)").arg(int(option)));
 }
 
 } // namespace
@@ -42,7 +43,7 @@ MysqlHandle OrderConnection::newHandle() const
     // A failed connect leaves the handle's options wiped, so every attempt starts from a new one.
     MysqlHandle mysql{mysql_init(nullptr)};
     if (!mysql)
-        throw DatabaseError(DatabaseError::Kind::Connection, QStringLiteral("Out of memory for a new connection"));
+        throw DatabaseError(DatabaseError::Kind::Connection, QCoreApplication::translate("DatabaseError", "Out of memory for a new connection"));
 
     const QByteArray host = m_settings.host.toUtf8();
     const QByteArray user = m_settings.user.toUtf8();

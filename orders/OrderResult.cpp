@@ -3,6 +3,7 @@
 #include "ColumnTypes.h"
 #include "DatabaseError.h"
 
+#include <QCoreApplication>
 #include <cstring>
 #include <mysql.h>
 #include <utility>
@@ -25,14 +26,14 @@ OrderResult::OrderResult(MysqlResult result)
         }
         if (found == columnCount) {
             throw DatabaseError(DatabaseError::Kind::Field,
-                                QStringLiteral("Field '%1' not found: the result has no column '%2'")
+                                QCoreApplication::translate("DatabaseError", "Field '%1' not found: the result has no column '%2'")
                                     .arg(QLatin1String(field.component), QLatin1String(field.column)));
         }
         const MYSQL_FIELD& column = columns[found];
         const QString mismatch = fieldTypeMismatch(field.kind, column.type, column.charsetnr);
         if (!mismatch.isEmpty()) {
             throw DatabaseError(DatabaseError::Kind::Field,
-                                QStringLiteral("Field '%1': column '%2' is of an incompatible type (%3)")
+                                QCoreApplication::translate("DatabaseError", "Field '%1': column '%2' is of an incompatible type (%3)")
                                     .arg(QLatin1String(field.component), QLatin1String(field.column), mismatch));
         }
         m_bindings[f] = {found, (column.flags & UNSIGNED_FLAG) != 0};

@@ -70,6 +70,50 @@ Mostra as ordens de serviço no pátio da oficina.
         <source>The database reported error %1 without a message.</source>
         <translation>O banco de dados informou o erro %1 sem mensagem.</translation>
     </message>
+    <message>
+        <source>The client library refused a connection option (%1)</source>
+        <translation>A biblioteca cliente recusou uma opção de conexão (%1)</translation>
+    </message>
+    <message>
+        <source>Out of memory for a new connection</source>
+        <translation>Sem memória para uma nova conexão</translation>
+    </message>
+    <message>
+        <source>The statement returned no result set</source>
+        <translation>A consulta não retornou um conjunto de resultados</translation>
+    </message>
+    <message>
+        <source>Out of memory while reading the orders.</source>
+        <translation>Sem memória ao ler as ordens.</translation>
+    </message>
+    <message>
+        <source>Field &apos;%1&apos; not found: the result has no column &apos;%2&apos;</source>
+        <translation>Campo &apos;%1&apos; não encontrado: o resultado não tem a coluna &apos;%2&apos;</translation>
+    </message>
+    <message>
+        <source>Field &apos;%1&apos;: column &apos;%2&apos; is of an incompatible type (%3)</source>
+        <translation>Campo &apos;%1&apos;: a coluna &apos;%2&apos; é de um tipo incompatível (%3)</translation>
+    </message>
+    <message>
+        <source>an integer type</source>
+        <translation>um tipo inteiro</translation>
+    </message>
+    <message>
+        <source>a character type</source>
+        <translation>um tipo de texto</translation>
+    </message>
+    <message>
+        <source>DATE, DATETIME or TIMESTAMP</source>
+        <translation>DATE, DATETIME ou TIMESTAMP</translation>
+    </message>
+    <message>
+        <source>DOUBLE, FLOAT or DECIMAL</source>
+        <translation>DOUBLE, FLOAT ou DECIMAL</translation>
+    </message>
+    <message>
+        <source>expected %1, got %2</source>
+        <translation>esperado %1, recebido %2</translation>
+    </message>
 </context>
 <context>
     <name>Startup</name>
