@@ -1,27 +1,52 @@
 #include "CommandLine.h"
+#include "DisplayCheck.h"
+#include "SessionBus.h"
 #include "Startup.h"
+#include "Translations.h"
 
 #include <QApplication>
 #include <cstdio>
 
-int main(int argc, char* argv[])
-{
-    // The help needs no display.
-    for (int i = 1; i < argc; ++i) {
-        if (qstrcmp(argv[i], "--help") == 0 || qstrcmp(argv[i], "-h") == 0) {
-            std::fputs(qPrintable(commandLineUsage()), stdout);
-            return 0;
-        }
-    }
-    QApplication application(argc, argv);
-    // So that docks and window managers match the window to its menu entry.
-    QGuiApplication::setDesktopFileName(QStringLiteral("sartelo"));
+namespace {
 
-    // Qt has taken its own options (-platform, -display…) out of the arguments by now.
-    const CommandLine options = parseCommandLine(QCoreApplication::arguments());
-    if (!options.error.isEmpty()) {
-        std::fprintf(stderr, "%s\n%s", qPrintable(options.error), qPrintable(commandLineUsage()));
+// What the command line asks for that needs no board (the help, the version, a wrong
+// argument), or the board without a display: answered with a core application alone,
+// which opens no display. Returns the exit code.
+int answerWithoutBoard(const CommandLine& options, const std::optional<QString>& noDisplay)
+{
+    if (options.error != CommandLine::Error::None) {
+        std::fprintf(stderr, "%s\n%s", qPrintable(options.errorText()), qPrintable(commandLineUsage()));
         return 2;
     }
+    if (options.help) {
+        std::fputs(qPrintable(commandLineUsage()), stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::fputs(qPrintable(versionText()), stdout);
+        return 0;
+    }
+    std::fprintf(stderr, "%s\n", qPrintable(missingDisplayText(noDisplay.value_or(QString()))));
+    return 1;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    keepOffUnnamedSessionBus();
+    // The arguments are read before anything opens a display.
+    const CommandLine options = parseCommandLine(argc, argv);
+    const std::optional<QString> noDisplay = options.showsBoard() ? missingDisplay(options) : std::nullopt;
+    if (!options.showsBoard() || noDisplay) {
+        const QCoreApplication application(argc, argv);
+        const Translations translations;
+        return answerWithoutBoard(options, noDisplay);
+    }
+
+    QApplication application(argc, argv);
+    const Translations translations;
+    // So that docks and window managers match the window to its menu entry.
+    QGuiApplication::setDesktopFileName(QStringLiteral("sartelo"));
     return runBoard(options.wall ? TForm1::Mode::Wall : TForm1::Mode::Design);
 }

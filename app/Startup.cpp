@@ -7,6 +7,7 @@
 #include "TahomaFont.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QScreen>
@@ -17,7 +18,7 @@ QString startupErrorText(const std::exception& error)
 {
     if (const auto* database = dynamic_cast<const DatabaseError*>(&error))
         return database->kindName() + QStringLiteral(": ") + database->message();
-    return QStringLiteral("Error: ") + QString::fromLocal8Bit(error.what());
+    return QCoreApplication::translate("Startup", "Error: ") + QString::fromLocal8Bit(error.what());
 }
 
 int runBoard(TForm1::Mode mode, const ConnectionSettings& settings)

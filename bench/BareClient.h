@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <mysql.h>
 
 // A plain, blocking connection with the board's settings and character set: the
 // baseline the board's own query is measured against.

@@ -1,6 +1,6 @@
 // The board model's passes alone: BoardModel::applyRows(), the numbering pass, the
 // painting pass (each row against the 120 slots) and the counters, with no server round
-// trip. On the real cursor, an OrderQuery opened once on a private server (when
+// trip. On the real cursor, an OrderQuery fetched once on a private server (when
 // MARIADB_HOME points at one, as bench/with-server.sh does), and on the tests' in-memory
 // cursor, which needs none. They should grow with rows x 120 and no faster: the summary
 // gives the time per row x slot at each size. Also: what finding the columns by name costs
@@ -13,9 +13,8 @@
 #include "BoardModel.h"
 #include "MemoryCursor.h"
 #include "OrderConnection.h"
+#include "OrderFetch.h"
 #include "OrderFields.h"
-#include "OrderQuery.h"
-#include "OrderStatement.h"
 #include "TestDatabase.h"
 
 #include <QCoreApplication>
@@ -56,7 +55,7 @@ struct OpenedYard
 {
     std::unique_ptr<TestDatabase> db;
     std::unique_ptr<OrderConnection> connection;
-    std::unique_ptr<OrderQuery> query;
+    std::unique_ptr<OrderFetch> fetch;
     int rows = -1;
 
     OrderQuery& at(int count)
@@ -67,16 +66,14 @@ struct OpenedYard
             db->createOrderDatabase(QStringLiteral("tolmara"));
             connection = std::make_unique<OrderConnection>(TestDatabase::boardSettings());
             connection->open();
-            query = std::make_unique<OrderQuery>(*connection);
+            fetch = std::make_unique<OrderFetch>(*connection);
         }
         if (count != rows) {
             db->fillYard(count);
-            query->close();
-            query->replaceText(orderStatementLines());
-            query->open();
+            fetch->open();
             rows = count;
         }
-        return *query;
+        return fetch->result();
     }
 };
 

@@ -21,6 +21,7 @@
 #include <QElapsedTimer>
 #include <cstdio>
 #include <map>
+#include <mysql.h>
 #include <vector>
 
 namespace {

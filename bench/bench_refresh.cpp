@@ -10,9 +10,9 @@
 // ticks (an unchanged yard: no slot repaints). The clock's once-a-second timer is
 // stopped: it is no part of a refresh.
 //
-// Breakdown, each against B as well: OrderQuery::openAsync() alone (the board's query,
-// from the event loop, its rows bound and held as received) and OrderQuery::open() (the
-// same, blocking).
+// Breakdown, each against B as well: an OrderFetch alone (the board's statement, from the
+// event loop, its rows bound and held as received) and OrderFetch::open() (the same,
+// blocking).
 //
 //   bench/with-server.sh build/bench/bench_refresh [--rows=0,120,1000,10000] [--rounds=31]
 //                                                  [--batch-seconds=0.05]
@@ -20,8 +20,9 @@
 #include "BareClient.h"
 #include "BenchApp.h"
 #include "BoardTick.h"
+#include "FetchWait.h"
 #include "OrderConnection.h"
-#include "OrderQuery.h"
+#include "OrderFetch.h"
 #include "OrderStatement.h"
 #include "SideBySide.h"
 #include "TForm1.h"
@@ -53,23 +54,6 @@ void tick(TForm1& form)
         fail("a refresh failed");
 }
 
-void openAsync(OrderQuery& query)
-{
-    bool done = false;
-    QEventLoop loop;
-    query.close();
-    query.replaceText(orderStatementLines());
-    query.openAsync([&](std::exception_ptr error) {
-        if (error)
-            fail("the board's query failed");
-        done = true;
-        loop.quit();
-    });
-    if (!done)
-        loop.exec();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -93,7 +77,7 @@ int main(int argc, char** argv)
 
     OrderConnection connection(TestDatabase::boardSettings());
     connection.open();
-    OrderQuery query(connection);
+    OrderFetch query(connection);
 
     MysqlHandle bare = bareConnection();
     const QByteArray statement = orderStatementLines().join(QStringLiteral("\r\n")).toUtf8();
@@ -125,14 +109,14 @@ int main(int argc, char** argv)
         ticks.append({rows, SideBySide::run(oneTick, bareQuery, rounds, iterations), iterations});
 
         auto oneAsync = [&] {
-            openAsync(query);
+            if (runFetch(query))
+                fail("the board's query failed");
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         };
         iterations = SideBySide::batchFor(oneAsync, bareQuery, batchSeconds);
         asyncQueries.append({rows, SideBySide::run(oneAsync, bareQuery, rounds, iterations), iterations});
 
         auto oneSync = [&] {
-            query.close();
-            query.replaceText(orderStatementLines());
             query.open();
         };
         iterations = SideBySide::batchFor(oneSync, bareQuery, batchSeconds);
@@ -146,12 +130,11 @@ int main(int argc, char** argv)
     for (const Line& line : ticks)
         SideBySide::printRow(QString::number(line.rows), line.result, line.iterations);
     std::printf("\n");
-    SideBySide::printHeader("A: OrderQuery::openAsync() alone, from the event loop; B: the bare query", "A openAsync",
-                            "B bare");
+    SideBySide::printHeader("A: an OrderFetch alone, from the event loop; B: the bare query", "A fetch", "B bare");
     for (const Line& line : asyncQueries)
         SideBySide::printRow(QString::number(line.rows), line.result, line.iterations);
     std::printf("\n");
-    SideBySide::printHeader("A: OrderQuery::open(), blocking; B: the bare query", "A open", "B bare");
+    SideBySide::printHeader("A: OrderFetch::open(), blocking; B: the bare query", "A open", "B bare");
     for (const Line& line : syncQueries)
         SideBySide::printRow(QString::number(line.rows), line.result, line.iterations);
     return 0;

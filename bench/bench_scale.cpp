@@ -1,5 +1,5 @@
 // What the board costs as the work grows, headless: the model and the board's query
-// without a window, as a board's tick runs them (an OrderQuery opened, its rows applied to the model).
+// without a window, as a board's tick runs them (an OrderFetch opened, its rows applied to the model).
 //
 // 1. One tick at 0, 120, 1,000, 10,000 and 100,000 open orders (--rows), side by side with
 //    the bare query (mysql_real_query + store + free): its time, and its memory: the heap
@@ -21,7 +21,7 @@
 #include "BenchApp.h"
 #include "BoardModel.h"
 #include "OrderConnection.h"
-#include "OrderQuery.h"
+#include "OrderFetch.h"
 #include "OrderStatement.h"
 #include "SideBySide.h"
 #include "TestDatabase.h"
@@ -64,18 +64,16 @@ double residentBytes()
 
 // A tick of the board without its window up to its end: the query opened anew and its
 // rows laid on the board, the result still held.
-void openAndApply(BoardModel& model, OrderQuery& query)
+void openAndApply(BoardModel& model, OrderFetch& fetch)
 {
-    query.replaceText(orderStatementLines());
-    query.open();
-    model.applyRows(query);
+    model.applyRows(fetch.open());
 }
 
 // One whole tick: the result freed at the end, as the window's tick does.
-void tickOnce(BoardModel& model, OrderQuery& query)
+void tickOnce(BoardModel& model, OrderFetch& fetch)
 {
-    openAndApply(model, query);
-    query.close();
+    openAndApply(model, fetch);
+    fetch.release();
 }
 
 void ticks(TestDatabase& db, const QList<int>& sizes, int rounds, double batchSeconds)
@@ -83,7 +81,7 @@ void ticks(TestDatabase& db, const QList<int>& sizes, int rounds, double batchSe
     db.createOrderDatabase(QStringLiteral("tolmara"));
     OrderConnection connection(TestDatabase::boardSettings());
     connection.open();
-    OrderQuery query(connection);
+    OrderFetch query(connection);
     BoardModel model;
     MysqlHandle bare = bareConnection();
     const QByteArray statement = orderStatementLines().join(QStringLiteral("\r\n")).toUtf8();
@@ -93,17 +91,17 @@ void ticks(TestDatabase& db, const QList<int>& sizes, int rounds, double batchSe
                 "less with it freed), the heap the model keeps between ticks, and the process's resident size "
                 "after the ticks.\n\n",
                 rounds);
-    std::printf("%8s %12s %12s %7s %17s %13s %13s %12s\n", "rows", "A tick", "B bare", "A/B", "A/B quartiles",
-                "result", "model held", "resident");
+    std::printf("%8s %12s %12s %7s %17s %13s %13s %12s\n", "rows", "A tick", "B bare", "A/B", "A/B quartiles", "result",
+                "model held", "resident");
     const double baseHeap = heapInUse();
     for (const int rows : sizes) {
         db.fillYard(rows);
         if (runBareQuery(bare.get(), statement) != qulonglong(rows))
             fail("the bare query does not see the yard");
         openAndApply(model, query);
-        if (query.recordCount() != rows)
+        if (query.result().recordCount() != rows)
             fail("the board's query does not see the yard");
-        query.close();
+        query.release();
 
         auto tick = [&] {
             tickOnce(model, query);
@@ -118,7 +116,7 @@ void ticks(TestDatabase& db, const QList<int>& sizes, int rounds, double batchSe
         // The same tick once more, its result weighed before it is freed.
         openAndApply(model, query);
         const double withResult = heapInUse();
-        query.close();
+        query.release();
         const double withoutResult = heapInUse();
         std::printf("%8d %9.1f us %9.1f us %7.3f    [%.3f, %.3f] %10.1f kB %10.1f kB %9.1f MB\n", rows,
                     SideBySide::median(result.a), SideBySide::median(result.b), SideBySide::median(result.ratio),
@@ -167,7 +165,7 @@ Polling poll(const QString& serverPid, const QString& database, int boards, std:
         threads.emplace_back([&, b] {
             OrderConnection connection(TestDatabase::boardSettings(database));
             connection.open();
-            OrderQuery query(connection);
+            OrderFetch query(connection);
             BoardModel model;
             Clock::time_point due = start + period * b / boards;
             while (!stop) {

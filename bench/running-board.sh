@@ -39,8 +39,8 @@ db=$work/db
 pids=()
 xservers=()
 scenario=running-board
-# shellcheck source=tests/support/x-session.sh
-. "$root/tests/support/x-session.sh"
+# shellcheck source=tests/support/tools/x-session.sh
+. "$root/tests/support/tools/x-session.sh"
 cleanup() {
     stop_process "${pids[@]}" "${xservers[@]}"
     "$root/scripts/db-server.sh" stop "$db" >/dev/null 2>&1 || true

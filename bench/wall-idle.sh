@@ -27,8 +27,8 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
-# shellcheck source=tests/support/x-session.sh
-. "$root/tests/support/x-session.sh"
+# shellcheck source=tests/support/tools/x-session.sh
+. "$root/tests/support/tools/x-session.sh"
 
 "$root/scripts/db-server.sh" start "$db" "idle-$RANDOM-$RANDOM" >/dev/null
 "$root/scripts/db-sql.sh" "$db" -e "CREATE DATABASE tolmara CHARACTER SET utf8mb4"

@@ -1,18 +1,19 @@
 #include "DatabaseError.h"
 
+#include <QCoreApplication>
 #include <errmsg.h>
 
 QString DatabaseError::kindName() const
 {
     switch (m_kind) {
     case Kind::Connection:
-        return QStringLiteral("Connection error");
+        return QCoreApplication::translate("DatabaseError", "Connection error");
     case Kind::Statement:
-        return QStringLiteral("Query error");
+        return QCoreApplication::translate("DatabaseError", "Query error");
     case Kind::Field:
-        return QStringLiteral("Field error");
+        return QCoreApplication::translate("DatabaseError", "Field error");
     }
-    return QStringLiteral("Database error");
+    return QCoreApplication::translate("DatabaseError", "Database error");
 }
 
 bool DatabaseError::connectionLost() const
@@ -27,7 +28,9 @@ bool DatabaseError::connectionLost() const
 
 DatabaseError DatabaseError::noAnswer(unsigned int seconds)
 {
-    return DatabaseError(Kind::Connection, QStringLiteral("The server did not answer within %1 seconds.").arg(seconds));
+    return DatabaseError(
+        Kind::Connection,
+        QCoreApplication::translate("DatabaseError", "The server did not answer within %1 seconds.").arg(seconds));
 }
 
 QString DatabaseError::describe(const QString& message, unsigned int code)
@@ -35,6 +38,7 @@ QString DatabaseError::describe(const QString& message, unsigned int code)
     if (!message.trimmed().isEmpty())
         return message;
     if (code == 0)
-        return QStringLiteral("The database reported an error without a message or an error number.");
-    return QStringLiteral("The database reported error %1 without a message.").arg(code);
+        return QCoreApplication::translate("DatabaseError",
+                                           "The database reported an error without a message or an error number.");
+    return QCoreApplication::translate("DatabaseError", "The database reported error %1 without a message.").arg(code);
 }

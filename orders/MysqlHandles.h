@@ -1,18 +1,22 @@
 #pragma once
 
 #include <memory>
-#include <mysql.h>
 
-// Move-only owners of the client library's handles.
+// Move-only owners of the client library's handles. The library's types are only named
+// here, never defined: whoever includes our headers never reaches the library's own.
+struct st_mysql;
+struct st_mysql_res;
+using MYSQL = st_mysql;
+using MYSQL_RES = st_mysql_res;
 
 struct MysqlCloser
 {
-    void operator()(MYSQL* mysql) const { mysql_close(mysql); }
+    void operator()(MYSQL* mysql) const;
 };
 
 struct MysqlResultFreer
 {
-    void operator()(MYSQL_RES* result) const { mysql_free_result(result); }
+    void operator()(MYSQL_RES* result) const;
 };
 
 using MysqlHandle = std::unique_ptr<MYSQL, MysqlCloser>;

@@ -1,6 +1,7 @@
 #include "NonBlockingCall.h"
 
 #include <QSocketNotifier>
+#include <mysql.h>
 
 NonBlockingCall::NonBlockingCall(QObject* parent)
     : QObject(parent)

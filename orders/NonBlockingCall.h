@@ -1,10 +1,11 @@
 #pragma once
 
+#include "MysqlHandles.h"
+
 #include <QObject>
 #include <QTimer>
 #include <functional>
 #include <memory>
-#include <mysql.h>
 
 class QSocketNotifier;
 

@@ -1,13 +1,12 @@
 #include "OrderConnection.h"
 
 #include "DatabaseError.h"
-#include "NonBlockingCall.h"
 
+#include <QCoreApplication>
 #include <QByteArray>
 #include <QPromise>
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
+#include <QSemaphore>
+#include <mysql.h>
 #include <thread>
 
 namespace {
@@ -19,7 +18,7 @@ void setOption(MYSQL* mysql, mysql_option option, const void* value)
 {
     if (mysql_optionsv(mysql, option, value) != 0)
         throw DatabaseError(DatabaseError::Kind::Connection,
-                            QStringLiteral("The client library refused a connection option (%1)").arg(int(option)));
+                            QCoreApplication::translate("DatabaseError", "The client library refused a connection option (%1)").arg(int(option)));
 }
 
 } // namespace
@@ -27,13 +26,11 @@ void setOption(MYSQL* mysql, mysql_option option, const void* value)
 // A connect on a thread of its own. The client library looks the host name up with a
 // blocking call, even in its non-blocking connect, and a name server that does not answer
 // would hold up whichever thread asked: never the event loop's. The thread and the board
-// share this; whichever lets go of it last closes the handle.
+// share this; whichever lets go of it last closes the handle. The board reads `connected`
+// only once the thread's future has finished.
 struct ConnectAttempt
 {
     MysqlHandle mysql;
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool finished = false; // under the mutex, as is `connected`
     bool connected = false;
 };
 
@@ -46,7 +43,7 @@ MysqlHandle OrderConnection::newHandle() const
     // A failed connect leaves the handle's options wiped, so every attempt starts from a new one.
     MysqlHandle mysql{mysql_init(nullptr)};
     if (!mysql)
-        throw DatabaseError(DatabaseError::Kind::Connection, QStringLiteral("Out of memory for a new connection"));
+        throw DatabaseError(DatabaseError::Kind::Connection, QCoreApplication::translate("DatabaseError", "Out of memory for a new connection"));
 
     const QByteArray host = m_settings.host.toUtf8();
     const QByteArray user = m_settings.user.toUtf8();
@@ -82,72 +79,78 @@ MysqlHandle OrderConnection::newHandle() const
     return mysql;
 }
 
-std::shared_ptr<ConnectAttempt> OrderConnection::startAttempt(QFuture<void>* finished) const
+std::shared_ptr<ConnectAttempt> OrderConnection::startAttempt(QFuture<void>& finished) const
 {
     auto attempt = std::make_shared<ConnectAttempt>();
     attempt->mysql = newHandle();
     QPromise<void> promise;
-    if (finished)
-        *finished = promise.future();
+    finished = promise.future();
     // The thread holds the attempt as well: one given up on goes when its connect ends, on
     // that thread, and nothing of the board's is touched then.
     std::thread([attempt, promise = std::move(promise)]() mutable {
         promise.start();
-        MYSQL* connected = mysql_real_connect(attempt->mysql.get(), nullptr, nullptr, nullptr, nullptr, 0, nullptr, 0);
-        {
-            const std::lock_guard lock(attempt->mutex);
-            attempt->connected = connected != nullptr;
-            attempt->finished = true;
-        }
-        attempt->changed.notify_all();
+        attempt->connected =
+            mysql_real_connect(attempt->mysql.get(), nullptr, nullptr, nullptr, nullptr, 0, nullptr, 0) != nullptr;
         promise.finish();
     }).detach();
     return attempt;
 }
 
-void OrderConnection::open()
+void OrderConnection::begin(QFuture<void>& finished)
 {
     close();
-    const std::shared_ptr<ConnectAttempt> attempt = startAttempt();
-    const unsigned int seconds = m_settings.answerDeadlineSeconds;
-    std::unique_lock lock(attempt->mutex);
-    const auto finished = [&] {
-        return attempt->finished;
-    };
-    if (seconds == 0)
-        attempt->changed.wait(lock, finished);
-    else if (!attempt->changed.wait_for(lock, std::chrono::seconds(seconds), finished))
-        throw DatabaseError::noAnswer(seconds); // the thread closes the handle when it is done
-    if (!attempt->connected) {
-        throw DatabaseError(DatabaseError::Kind::Connection, QString::fromUtf8(mysql_error(attempt->mysql.get())),
-                            mysql_errno(attempt->mysql.get()));
+    try {
+        m_attempt = startAttempt(finished);
+    } catch (const DatabaseError&) {
+        throw;
+    } catch (const std::exception& error) {
+        // No memory or no thread for it: the connect fails as any other would.
+        throw DatabaseError(DatabaseError::Kind::Connection, QString::fromLocal8Bit(error.what()));
     }
-    m_mysql = std::move(attempt->mysql);
 }
 
-void OrderConnection::openAsync(NonBlockingCall& call, std::function<void(std::exception_ptr)> done)
+std::optional<DatabaseError> OrderConnection::takeAttempt()
 {
-    close();
+    const std::shared_ptr<ConnectAttempt> attempt = std::exchange(m_attempt, nullptr);
+    MYSQL* mysql = attempt->mysql.get();
+    if (!attempt->connected)
+        return DatabaseError(DatabaseError::Kind::Connection, QString::fromUtf8(mysql_error(mysql)),
+                             mysql_errno(mysql));
+    m_mysql = std::move(attempt->mysql);
+    return std::nullopt;
+}
+
+void OrderConnection::open()
+{
+    QFuture<void> finished;
+    begin(finished);
+    // The connect openAsync() would start, waited for without running the event loop: nothing
+    // else of the program runs before the window it is for stands.
+    const auto ended = std::make_shared<QSemaphore>();
+    finished.then(QtFuture::Launch::Sync, [ended] { ended->release(); });
+    const unsigned int seconds = m_settings.answerDeadlineSeconds;
+    if (!ended->tryAcquire(1, seconds == 0 ? -1 : int(seconds) * 1000)) {
+        close(); // the thread closes the handle when it is done
+        throw DatabaseError::noAnswer(seconds);
+    }
+    if (const std::optional<DatabaseError> error = takeAttempt())
+        throw *error;
+}
+
+void OrderConnection::openAsync(QObject* context, std::function<void(const std::optional<DatabaseError>&)> done)
+{
     QFuture<void> finished;
     try {
-        m_attempt = startAttempt(&finished);
-    } catch (...) {
-        done(std::current_exception());
+        begin(finished);
+    } catch (const DatabaseError& error) {
+        done(error);
         return;
     }
     m_watcher = std::make_unique<QFutureWatcher<void>>();
-    QObject::connect(m_watcher.get(), &QFutureWatcherBase::finished, &call, [this, done = std::move(done)] {
+    QObject::connect(m_watcher.get(), &QFutureWatcherBase::finished, context, [this, done = std::move(done)] {
         // The watcher is the signal's sender: it goes later. Its thread has let go of the handle.
         m_watcher.release()->deleteLater();
-        const std::shared_ptr<ConnectAttempt> attempt = std::exchange(m_attempt, nullptr);
-        MYSQL* mysql = attempt->mysql.get();
-        if (!attempt->connected) {
-            done(std::make_exception_ptr(DatabaseError(DatabaseError::Kind::Connection,
-                                                       QString::fromUtf8(mysql_error(mysql)), mysql_errno(mysql))));
-            return;
-        }
-        m_mysql = std::move(attempt->mysql);
-        done(nullptr);
+        done(takeAttempt());
     });
     m_watcher->setFuture(finished);
 }

@@ -4,11 +4,12 @@
 #include "MysqlHandles.h"
 
 #include <QFutureWatcher>
-#include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 
-class NonBlockingCall;
+class DatabaseError;
+class QObject;
 struct ConnectAttempt;
 
 // The board's one connection to the order database (`UniConnection1`).
@@ -24,10 +25,12 @@ public:
 
     // Connects anew from the settings and the option files; throws DatabaseError. Gives up
     // after the settings' answer deadline, even while the host name is still being looked up.
+    // It is the connect of openAsync(), waited for with the thread blocked.
     void open();
-    // The same without blocking: `done` runs from the event loop (of `call`'s thread) with
-    // the error, if any. The event loop goes on meanwhile, whatever the name server does.
-    void openAsync(NonBlockingCall& call, std::function<void(std::exception_ptr)> done);
+    // The same without blocking: `done` runs from the event loop (of `context`'s thread, and
+    // not once `context` is gone) with the error, if any. The event loop goes on meanwhile,
+    // whatever the name server does.
+    void openAsync(QObject* context, std::function<void(const std::optional<DatabaseError>&)> done);
     // Closes the connection, and forgets a connect under way; harmless when already closed.
     void close();
     bool isOpen() const { return m_mysql != nullptr; }
@@ -40,8 +43,12 @@ public:
 
 private:
     MysqlHandle newHandle() const;
-    // Starts the connect of a new handle on a thread of its own.
-    std::shared_ptr<ConnectAttempt> startAttempt(QFuture<void>* finished = nullptr) const;
+    // Starts the connect of a new handle on a thread of its own, `finished` once it has ended.
+    std::shared_ptr<ConnectAttempt> startAttempt(QFuture<void>& finished) const;
+    // Forgets the connection and starts a connect in its place; throws DatabaseError.
+    void begin(QFuture<void>& finished);
+    // The connect that has ended: the connection, or why there is none.
+    std::optional<DatabaseError> takeAttempt();
 
     ConnectionSettings m_settings;
     MysqlHandle m_mysql;

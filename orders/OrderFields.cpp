@@ -1,5 +1,8 @@
 #include "OrderFields.h"
 
+#include "ColumnTypes.h"
+
+#include <QCoreApplication>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -94,13 +97,13 @@ QString expectedTypes(FieldKind kind)
 {
     switch (kind) {
     case FieldKind::Integer:
-        return QStringLiteral("an integer type");
+        return QCoreApplication::translate("DatabaseError", "an integer type");
     case FieldKind::Text:
-        return QStringLiteral("a character type");
+        return QCoreApplication::translate("DatabaseError", "a character type");
     case FieldKind::Date:
-        return QStringLiteral("DATE, DATETIME or TIMESTAMP");
+        return QCoreApplication::translate("DatabaseError", "DATE, DATETIME or TIMESTAMP");
     case FieldKind::Float:
-        return QStringLiteral("DOUBLE, FLOAT or DECIMAL");
+        return QCoreApplication::translate("DatabaseError", "DOUBLE, FLOAT or DECIMAL");
     }
     return {};
 }
@@ -135,7 +138,7 @@ QString fieldTypeMismatch(FieldKind kind, enum_field_types type, unsigned int ch
     }
     if (compatible)
         return {};
-    return QStringLiteral("expected %1, got %2").arg(expectedTypes(kind), columnTypeName(type, charsetnr));
+    return QCoreApplication::translate("DatabaseError", "expected %1, got %2").arg(expectedTypes(kind), columnTypeName(type, charsetnr));
 }
 
 QString columnTypeName(enum_field_types type, unsigned int charsetnr)

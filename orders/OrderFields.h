@@ -3,7 +3,6 @@
 #include <QByteArray>
 #include <QString>
 #include <array>
-#include <mysql.h>
 #include <variant>
 
 // The fixed field list of the open-order query: 19 columns, bound by name.
@@ -34,12 +33,6 @@ int orderFieldIndex(const QString& column);
 // (dates are kept as the server's text). An UNSIGNED value above the signed range keeps
 // its own type, so that it reads as its own digits.
 using FieldValue = std::variant<std::monostate, qint64, double, QString, quint64>;
-
-// Why a result column of this type cannot feed a field of `kind`: empty when it can.
-QString fieldTypeMismatch(FieldKind kind, enum_field_types type, unsigned int charsetnr);
-
-// A readable name for a column type, as in "DECIMAL" or "VARCHAR".
-QString columnTypeName(enum_field_types type, unsigned int charsetnr);
 
 // Turns one raw value of the text protocol into the field's typed value.
 // `data` is null for SQL NULL. `isUnsigned` for an UNSIGNED integer column.

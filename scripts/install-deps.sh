@@ -9,9 +9,14 @@ packages=(
     libmariadb-dev mariadb-server mariadb-client
     fonts-wine
     xvfb xdotool x11-utils x11-xserver-utils xauth imagemagick
-    python3 openssl dbus-daemon
+    # dbus-x11 is dbus-launch, with which a program would have a bus autolaunched: the
+    # check that the board has none started needs it there to prove anything.
+    python3 openssl dbus-daemon dbus-x11
     nftables iproute2
-    dpkg-dev file desktop-file-utils
+    dpkg-dev file desktop-file-utils lintian
+    # The translations: qt_add_translations (qt6-tools-dev), lupdate and lrelease
+    # (qt6-l10n-tools), and Qt's own texts in Portuguese (qt6-translations-l10n).
+    qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
     libbenchmark-dev valgrind
 )
 

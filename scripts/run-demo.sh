@@ -21,7 +21,8 @@ board=${SARTELO_BOARD:-$root/build/app/Sartelo}
 
 if [ -z "${SARTELO_BOARD:-}" ]; then
     "$root/scripts/install-deps.sh"
-    "$root/scripts/build.sh"
+    # The board alone: the sample yard and its simulator are SQL, and need nothing built.
+    BUILD_TARGETS=Sartelo "$root/scripts/build.sh"
 fi
 
 dir=$(mktemp -d "${TMPDIR:-/tmp}/sartelo-demo.XXXXXX")

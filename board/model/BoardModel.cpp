@@ -51,7 +51,7 @@ void BoardModel::setLocale(const QLocale& locale)
 
 void BoardModel::resetSlot(SlotState& slot)
 {
-    slot.Picture = SlotPicture::Grey;
+    slot.Picture = SlotPicture::Free;
     slot.Hint.clear();
     slot.FontSize = 8;
     slot.FontBold = false;
@@ -114,9 +114,8 @@ void BoardModel::paintSlots(OrderCursor& qryOS)
     };
 
     qryOS.first();
-    int open = 0;
-    int awaitingApproval = 0;
-    int awaitingCollection = 0;
+    // Painted slots by picture pair, in slotStatuses' order; the free pair's is not counted.
+    std::array<int, slotStatuses.size()> painted{};
 
     while (!qryOS.eof()) {
         const FieldValue numped = qryOS.fieldValue(fields().numped);
@@ -137,21 +136,9 @@ void BoardModel::paintSlots(OrderCursor& qryOS)
                 slot.Caption = texts->caption;
                 slot.Hint = texts->hint;
                 slot.ShowHint = true;
-                switch (texts->picture) {
-                case SlotPicture::Green:
-                    slot.Picture = SlotPicture::Green;
-                    ++awaitingCollection;
-                    break;
-                case SlotPicture::Yellow:
-                    slot.Picture = SlotPicture::Yellow;
-                    ++awaitingApproval;
-                    break;
-                case SlotPicture::Red:
-                    slot.Picture = SlotPicture::Red;
-                    ++open;
-                    break;
-                case SlotPicture::Grey:
-                    break;
+                if (texts->picture != SlotPicture::Free) {
+                    slot.Picture = texts->picture;
+                    ++painted[slotStatusIndex(texts->picture)];
                 }
             }
         }
@@ -168,11 +155,15 @@ void BoardModel::paintSlots(OrderCursor& qryOS)
         }
     }
 
-    const int free = YardBays - (open + awaitingApproval + awaitingCollection);
-    m_counters.lblQtLivre = NumberPatterns::count(free);
-    m_counters.lblQtAberto = NumberPatterns::count(open);
-    m_counters.lblQtAguardando = NumberPatterns::count(awaitingCollection);
-    m_counters.lblQtAprovacao = NumberPatterns::count(awaitingApproval);
+    int free = YardBays;
+    for (const SlotStatus& status : slotStatuses) {
+        if (status.picture == SlotPicture::Free)
+            continue;
+        const int count = painted[slotStatusIndex(status.picture)];
+        m_counters.*status.counter = NumberPatterns::count(count);
+        free -= count;
+    }
+    m_counters.*slotStatuses[slotStatusIndex(SlotPicture::Free)].counter = NumberPatterns::count(free);
 }
 
 const BoardModel::RowTexts& BoardModel::textsFor(const OrderCursor& qryOS, const FieldValue& numped, qint64 fullNumber)
@@ -195,14 +186,7 @@ const BoardModel::RowTexts& BoardModel::textsFor(const OrderCursor& qryOS, const
                  cr + fieldAsString(qryOS.fieldValue(f.marca)) + cr + fieldAsString(qryOS.fieldValue(f.modelo)) + cr +
                  QStringLiteral("VALOR ATÉ O MOMENTO") + cr + QStringLiteral("R$ ") +
                  NumberPatterns::amount(fieldAsFloat(qryOS.fieldValue(f.vlliquido)), m_locale);
-    if (status == QLatin1String("R"))
-        texts.picture = SlotPicture::Green;
-    else if (status == QLatin1String("O"))
-        texts.picture = SlotPicture::Yellow;
-    else if (status == QLatin1String("A"))
-        texts.picture = SlotPicture::Red;
-    else
-        texts.picture = SlotPicture::Grey;
+    texts.picture = pictureOfStatus(status);
     texts.key = m_key;
     texts.built = true;
     return texts;

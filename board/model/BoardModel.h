@@ -53,7 +53,7 @@ private:
         QByteArray key; // the values, as OrderCursor::appendRowKey() gives them
         QString caption;
         QString hint;
-        SlotPicture picture = SlotPicture::Grey; // grey for a status that paints nothing
+        SlotPicture picture = SlotPicture::Free; // grey for a status that paints nothing
         bool built = false;
         quint64 tick = 0; // the last tick that showed it
     };

@@ -11,7 +11,7 @@ struct SlotState
     QString Caption;                         // the plate, under the picture
     QString Hint;                            // the order's details, one line per CR
     bool ShowHint = false;                   // whether the balloon is shown at all
-    SlotPicture Picture = SlotPicture::Grey; // the picture pair (rest and hover)
+    SlotPicture Picture = SlotPicture::Free; // the picture pair (rest and hover)
     QString FontName = QStringLiteral("Tahoma");
     int FontSize = 12; // caption size in points
     bool FontBold = true;

@@ -21,6 +21,23 @@ public:
     static constexpr int WideSlotDesignWidth = 66;
     // The legend's frame, and the legend column it stands in on a wall screen.
     static constexpr QRect Shape1DesignRect{2, 3, 268, 146};
+    // The legend's title, and each of its rows as designed: the status's picture, its
+    // counter and its text, in the order of slotStatuses (the free bays last).
+    static constexpr QRect Label1DesignRect{8, 8, 131, 13};
+    struct LegendRow
+    {
+        QRect picture;
+        QRect counter;
+        QRect text;
+    };
+    static constexpr std::array<LegendRow, 4> LegendDesignRows = {{
+        {{3, 28, 35, 35}, {39, 39, 21, 13}, {63, 39, 57, 13}},
+        {{3, 58, 35, 35}, {39, 69, 21, 13}, {63, 69, 199, 13}},
+        {{3, 88, 35, 35}, {39, 97, 21, 13}, {63, 97, 125, 13}},
+        {{3, 116, 35, 35}, {39, 126, 21, 13}, {63, 126, 28, 13}},
+    }};
+    // The hover pictures' holders, never shown.
+    static constexpr QRect HoverPictureDesignRect{0, 0, 35, 35};
     static constexpr int WallLegendDesignWidth = 278;
     // The legend's car pictures are drawn this size, so that they fit their 35 x 35 boxes,
     // 30 pixels apart, mirrors and all, and the lowest stays inside the frame.

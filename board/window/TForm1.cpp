@@ -6,7 +6,6 @@
 #include "BevelPanel.h"
 #include "CarPictures.h"
 #include "DatabaseError.h"
-#include "OrderStatement.h"
 #include "PictureBox.h"
 #include "ShapeFrame.h"
 #include "SlotTable.h"
@@ -25,7 +24,20 @@ namespace {
 constexpr std::array<const char*, SlotTable::RowCount> rowPanelNames = {"Panel2", "Panel3", "Panel6",  "Panel7",
                                                                         "Panel8", "Panel9", "Panel11", "Panel10"};
 
-constexpr std::array<const char*, 4> pairNames = {"red", "yellow", "green", "Grey"};
+// The legend's counter and text labels, by row of slotStatuses.
+struct LegendLabels
+{
+    const char* counter;
+    const char* name;
+    const char* text;
+};
+constexpr std::array<LegendLabels, slotStatuses.size()> legendLabels = {{
+    {"lblQtAberto", "lblAberto", "EM ABERTO"},
+    {"lblQtAprovacao", "lblAprovacao", "AGUARDANDO APROVAÇÃO DO CLIENTE"},
+    {"lblQtAguardando", "lblRetirada", "AGUARDANDO RETIRADA"},
+    {"lblQtLivre", "lblLivre", "LIVRE"},
+}};
+static_assert(BoardLayout::LegendDesignRows.size() == slotStatuses.size(), "a legend row for each status");
 
 QFont tahoma(int pointSize, bool bold = false)
 {
@@ -40,17 +52,17 @@ TForm1::TForm1(const ConnectionSettings& settings, Mode mode, QWidget* parent)
     : TForm1(settings, nullptr, mode, parent)
 {}
 
-TForm1::TForm1(OrderCursor& cursor, Mode mode, QWidget* parent)
-    : TForm1(ConnectionSettings(), &cursor, mode, parent)
+TForm1::TForm1(OrderSource& source, Mode mode, QWidget* parent)
+    : TForm1(ConnectionSettings(), &source, mode, parent)
 {}
 
-TForm1::TForm1(const ConnectionSettings& settings, OrderCursor* cursor, Mode mode, QWidget* parent)
+TForm1::TForm1(const ConnectionSettings& settings, OrderSource* source, Mode mode, QWidget* parent)
     : QWidget(parent)
     , m_mode(mode)
     , m_layout(BoardLayout::design(DesignClientSize))
     , UniConnection1(settings)
-    , qryOS(UniConnection1)
-    , m_cursor(cursor ? *cursor : qryOS)
+    , m_fetch(UniConnection1)
+    , m_source(source ? *source : m_fetch)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Varvel Sistemas"));
@@ -72,15 +84,24 @@ TForm1::TForm1(const ConnectionSettings& settings, OrderCursor* cursor, Mode mod
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(5000);
+    Timer1->setInterval(int(settings.refreshIntervalSeconds) * 1000);
     connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
     Timer2 = new QTimer(this);
     Timer2->setObjectName(QStringLiteral("Timer2"));
     Timer2->setInterval(1000);
     connect(Timer2, &QTimer::timeout, this, &TForm1::Timer2Timer);
 
+    // A server that cannot be reached gets its box at the deadline, and the tick goes on
+    // connecting: the board is current a tick after the link or the name server is back,
+    // rather than a tick after the next deadline.
+    m_fetch.setConnectPastDeadline(true);
+    connect(&m_source, &OrderSource::fetched, this, &TForm1::finishTick);
+    connect(&m_source, &OrderSource::failed, this, &TForm1::failTick);
+    connect(&m_source, &OrderSource::unreached, this,
+            [this](const DatabaseError& error) { reportTickError(error.message()); });
+
     // The connection is part of the window: no connection, no board.
-    if (!cursor)
+    if (!source)
         UniConnection1.open();
 
     Timer1->start();
@@ -92,15 +113,15 @@ TForm1::~TForm1()
 {
     Timer1->stop();
     Timer2->stop();
-    m_cursor.close();
+    m_source.release();
     UniConnection1.close();
 }
 
 void TForm1::createLegend()
 {
-    auto label = [this](const char* name, const QString& text, QRect geometry, bool bold, Qt::Alignment alignment) {
+    auto label = [this](const QString& name, const QString& text, QRect geometry, bool bold, Qt::Alignment alignment) {
         auto* l = new QLabel(text, this);
-        l->setObjectName(QLatin1String(name));
+        l->setObjectName(name);
         l->setFont(tahoma(8, bold));
         // The text sits on the label's bottom: with a font whose line is shorter than the
         // label, the accents on capitals (VISÃO, PÁTIO) then stay inside it.
@@ -110,9 +131,9 @@ void TForm1::createLegend()
         m_legend.push_back({l, geometry, BoardLayout::designPixelHeight(8), bold});
         return l;
     };
-    auto pictureBox = [this](const char* name, QRect geometry, bool shown = true) {
+    auto pictureBox = [this](const QString& name, QRect geometry, bool shown = true) {
         auto* box = new PictureBox(this);
-        box->setObjectName(QLatin1String(name));
+        box->setObjectName(name);
         box->setGeometry(geometry);
         if (shown)
             m_legend.push_back({box, geometry, 0, false});
@@ -127,30 +148,25 @@ void TForm1::createLegend()
     Shape1->setObjectName(QStringLiteral("Shape1"));
     Shape1->setGeometry(BoardLayout::Shape1DesignRect);
     m_legend.push_back({Shape1, BoardLayout::Shape1DesignRect, 0, false});
-    Label1 = label("Label1", QStringLiteral("VISÃO GERAL DO PÁTIO"), {8, 8, 131, 13}, true, left);
-    red = pictureBox("red", {3, 28, 35, 35});
-    lblQtAberto = label("lblQtAberto", QStringLiteral("000"), {39, 39, 21, 13}, true, right);
-    lblAberto = label("lblAberto", QStringLiteral("EM ABERTO"), {63, 39, 57, 13}, false, left);
-    yellow = pictureBox("yellow", {3, 58, 35, 35});
-    lblQtAprovacao = label("lblQtAprovacao", QStringLiteral("000"), {39, 69, 21, 13}, true, right);
-    lblAprovacao =
-        label("lblAprovacao", QStringLiteral("AGUARDANDO APROVAÇÃO DO CLIENTE"), {63, 69, 199, 13}, false, left);
-    green = pictureBox("green", {3, 88, 35, 35});
-    lblQtAguardando = label("lblQtAguardando", QStringLiteral("000"), {39, 97, 21, 13}, true, right);
-    lblRetirada = label("lblRetirada", QStringLiteral("AGUARDANDO RETIRADA"), {63, 97, 125, 13}, false, left);
-    Grey = pictureBox("Grey", {3, 116, 35, 35});
-    lblQtLivre = label("lblQtLivre", QStringLiteral("000"), {39, 126, 21, 13}, true, right);
-    lblLivre = label("lblLivre", QStringLiteral("LIVRE"), {63, 126, 28, 13}, false, left);
+    Label1 = label(QStringLiteral("Label1"), QStringLiteral("VISÃO GERAL DO PÁTIO"), BoardLayout::Label1DesignRect,
+                   true, left);
+    // Each row: its picture, its counter and its text, the free bays last.
+    for (std::size_t i = 0; i < slotStatuses.size(); ++i) {
+        const BoardLayout::LegendRow& row = BoardLayout::LegendDesignRows[i];
+        m_legendPictures[i] = pictureBox(QLatin1String(slotStatuses[i].pairName), row.picture);
+        m_counterLabels[i] =
+            label(QLatin1String(legendLabels[i].counter), QStringLiteral("000"), row.counter, true, right);
+        label(QLatin1String(legendLabels[i].name), QString::fromUtf8(legendLabels[i].text), row.text, false, left);
+    }
 
     cxClock1 = new AnalogClock(this);
     cxClock1->setObjectName(QStringLiteral("cxClock1"));
     cxClock1->setGeometry(m_layout.clock());
 
     // The hover pictures' holders are never shown; the slots copy their pictures.
-    redP = pictureBox("redP", {0, 0, 35, 35}, false);
-    yellowP = pictureBox("yellowP", {0, 0, 35, 35}, false);
-    greenP = pictureBox("greenP", {0, 0, 35, 35}, false);
-    GreyP = pictureBox("GreyP", {0, 0, 35, 35}, false);
+    for (std::size_t i = 0; i < slotStatuses.size(); ++i)
+        m_hoverPictures[i] = pictureBox(QLatin1String(slotStatuses[i].pairName) + QLatin1Char('P'),
+                                        BoardLayout::HoverPictureDesignRect, false);
 }
 
 void TForm1::createSlotArea()
@@ -219,8 +235,8 @@ void TForm1::drawPictures()
 {
     const qreal ratio = devicePixelRatioF();
     const qreal scale = m_layout.slotScale();
-    for (size_t pair = 0; pair < pairNames.size(); ++pair) {
-        const QString name = QLatin1String(pairNames[pair]);
+    for (std::size_t pair = 0; pair < slotStatuses.size(); ++pair) {
+        const QString name = QLatin1String(slotStatuses[pair].pairName);
         for (bool hover : {false, true}) {
             // As designed, the committed pictures; on a wall screen, drawn for the size shown.
             m_pictures[pair][hover] = m_mode == Mode::Design
@@ -230,32 +246,19 @@ void TForm1::drawPictures()
     }
     m_picturesScale = scale;
     m_picturesRatio = ratio;
-    if (!red)
+    if (!m_legendPictures[0])
         return;
     const qreal legendPixels = BoardLayout::LegendCarDesignPixels * m_layout.scale();
-    red->setPixmap(drawCarPicture(QStringLiteral("red"), false, legendPixels, ratio));
-    yellow->setPixmap(drawCarPicture(QStringLiteral("yellow"), false, legendPixels, ratio));
-    green->setPixmap(drawCarPicture(QStringLiteral("green"), false, legendPixels, ratio));
-    Grey->setPixmap(drawCarPicture(QStringLiteral("Grey"), false, legendPixels, ratio));
-    redP->setPixmap(m_pictures[0][1]);
-    yellowP->setPixmap(m_pictures[1][1]);
-    greenP->setPixmap(m_pictures[2][1]);
-    GreyP->setPixmap(m_pictures[3][1]);
+    for (std::size_t pair = 0; pair < slotStatuses.size(); ++pair) {
+        const QString name = QLatin1String(slotStatuses[pair].pairName);
+        m_legendPictures[pair]->setPixmap(drawCarPicture(name, false, legendPixels, ratio));
+        m_hoverPictures[pair]->setPixmap(m_pictures[pair][1]);
+    }
 }
 
 QPixmap TForm1::pairPicture(SlotPicture pair, bool hover) const
 {
-    switch (pair) {
-    case SlotPicture::Red:
-        return m_pictures[0][hover];
-    case SlotPicture::Yellow:
-        return m_pictures[1][hover];
-    case SlotPicture::Green:
-        return m_pictures[2][hover];
-    case SlotPicture::Grey:
-        break;
-    }
-    return m_pictures[3][hover];
+    return m_pictures[slotStatusIndex(pair)][hover];
 }
 
 void TForm1::resizeEvent(QResizeEvent* event)
@@ -272,36 +275,40 @@ void TForm1::FormCreate()
 
 void TForm1::Timer1Timer()
 {
-    if (m_cursor.isBusy())
+    if (m_source.isBusy())
         return;
     // Off for the whole tick, so that ticks never overlap and the passes see the whole result.
-    Timer1->stop();
-    m_cursor.close();
-    m_cursor.replaceText(orderStatementLines());
     // The server is asked without blocking: the clock and the balloons go on meanwhile.
-    // A server that cannot be reached gets its box at the deadline, and the tick goes on
-    // connecting: the board is current a tick after the link or the name server is back,
-    // rather than a tick after the next deadline.
-    m_cursor.openAsync([this](std::exception_ptr error) { finishTick(error); },
-                       [this](std::exception_ptr error) { reportTickError(error); });
+    Timer1->stop();
+    m_source.start();
 }
 
-void TForm1::finishTick(std::exception_ptr error)
+void TForm1::finishTick(OrderCursor& rows)
 {
     bool succeeded = false;
     try {
-        if (error)
-            std::rethrow_exception(error);
-        m_model.applyRows(m_cursor);
+        m_model.applyRows(rows);
         showModel();
         closeErrorBox();
         succeeded = true;
-    } catch (...) {
-        reportTickError(std::current_exception());
+    } catch (const std::exception& error) {
+        // Out of memory, at worst: nothing may reach the event loop.
+        reportTickError(QString::fromLocal8Bit(error.what()));
     }
+    endTick(succeeded);
+}
+
+void TForm1::failTick(const DatabaseError& error)
+{
+    reportTickError(error.message());
+    endTick(false);
+}
+
+void TForm1::endTick(bool succeeded)
+{
     // The model has taken from the rows all it shows and all the next tick is compared
     // with: the result is not kept until then next to it.
-    m_cursor.close();
+    m_source.release();
     // On again whatever happened, so that the board can never stop refreshing silently.
     Timer1->start();
     emit refreshed(succeeded);
@@ -319,11 +326,8 @@ void TForm1::showModel()
         if (!m_shown[i] || *m_shown[i] != m_model.slot(i))
             showSlot(i);
     }
-    const BoardCounters& counters = m_model.counters();
-    setLabelText(lblQtLivre, counters.lblQtLivre);
-    setLabelText(lblQtAberto, counters.lblQtAberto);
-    setLabelText(lblQtAguardando, counters.lblQtAguardando);
-    setLabelText(lblQtAprovacao, counters.lblQtAprovacao);
+    for (std::size_t i = 0; i < slotStatuses.size(); ++i)
+        setLabelText(m_counterLabels[i], m_model.counters().*slotStatuses[i].counter);
 }
 
 void TForm1::showSlot(int slotIndex)
@@ -363,17 +367,6 @@ void TForm1::fitLabel(QLabel* label)
     else
         geometry.setWidth(needed);
     label->setGeometry(geometry);
-}
-
-void TForm1::reportTickError(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const DatabaseError& e) {
-        reportTickError(e.message());
-    } catch (const std::exception& e) {
-        reportTickError(QString::fromLocal8Bit(e.what()));
-    }
 }
 
 void TForm1::reportTickError(const QString& message)

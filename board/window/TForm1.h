@@ -4,14 +4,13 @@
 #include "BoardModel.h"
 #include "ConnectionSettings.h"
 #include "OrderConnection.h"
-#include "OrderQuery.h"
+#include "OrderFetch.h"
 
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPointer>
 #include <QWidget>
 #include <array>
-#include <exception>
 #include <optional>
 #include <vector>
 
@@ -25,7 +24,8 @@ class ShapeFrame;
 class TSlotButton;
 
 // The board's only window: the legend with its counters and clock on the left, the 120
-// slots in eight rows on the right. It owns every component, the connection and the query.
+// slots in eight rows on the right. It owns every component, the connection and the fetch
+// of the orders, whose rows it lays on the board.
 class TForm1 : public QWidget
 {
     Q_OBJECT
@@ -43,9 +43,9 @@ public:
     // Creates every component in the layout's order, opens the connection and runs
     // FormCreate. Throws DatabaseError when the connection cannot be opened.
     explicit TForm1(const ConnectionSettings& settings = {}, Mode mode = Mode::Design, QWidget* parent = nullptr);
-    // The same window refreshed from `cursor` (which it does not own) in place of its own
-    // query; its connection is never opened.
-    explicit TForm1(OrderCursor& cursor, Mode mode = Mode::Design, QWidget* parent = nullptr);
+    // The same window refreshed from `source` (which it does not own) in place of its own
+    // fetch; its connection is never opened.
+    explicit TForm1(OrderSource& source, Mode mode = Mode::Design, QWidget* parent = nullptr);
     ~TForm1() override;
 
     // The slot at this place in slot order (0..119).
@@ -68,7 +68,8 @@ public slots:
     // Resets every slot whose order number is not 0.
     void FormCreate();
     // Starts one refresh of the board from the database; it ends, from the event loop,
-    // with the board repainted or the error box shown, and `refreshed`.
+    // with the board repainted or the error box shown, and `refreshed`. A refresh asked
+    // for while one runs does not start.
     void Timer1Timer();
     // Sets the clock to the current local time.
     void Timer2Timer();
@@ -81,39 +82,30 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    TForm1(const ConnectionSettings& settings, OrderCursor* cursor, Mode mode, QWidget* parent);
+    TForm1(const ConnectionSettings& settings, OrderSource* source, Mode mode, QWidget* parent);
     void createLegend();
     void createSlotArea();
     void layOut();
     void drawPictures();
     static void setLabelText(QLabel* label, const QString& text);
     static void fitLabel(QLabel* label);
-    void finishTick(std::exception_ptr error);
+    void finishTick(OrderCursor& rows);
+    void failTick(const DatabaseError& error);
+    void endTick(bool succeeded);
     void showModel();
     void showSlot(int slotIndex);
-    void reportTickError(std::exception_ptr error);
     void reportTickError(const QString& message);
     void closeErrorBox();
 
     ShapeFrame* Shape1 = nullptr;
     QLabel* Label1 = nullptr;
-    PictureBox* red = nullptr;
-    QLabel* lblQtAberto = nullptr;
-    QLabel* lblAberto = nullptr;
-    PictureBox* yellow = nullptr;
-    QLabel* lblQtAprovacao = nullptr;
-    QLabel* lblAprovacao = nullptr;
-    PictureBox* green = nullptr;
-    QLabel* lblQtAguardando = nullptr;
-    QLabel* lblRetirada = nullptr;
-    PictureBox* Grey = nullptr;
-    QLabel* lblQtLivre = nullptr;
-    QLabel* lblLivre = nullptr;
+    // By row of slotStatuses: the legend's pictures (`red`, `yellow`, `green`, `Grey`) and its
+    // counters (`lblQtAberto`, `lblQtAprovacao`, `lblQtAguardando`, `lblQtLivre`).
+    std::array<PictureBox*, slotStatuses.size()> m_legendPictures{};
+    std::array<QLabel*, slotStatuses.size()> m_counterLabels{};
     AnalogClock* cxClock1 = nullptr;
-    PictureBox* redP = nullptr;
-    PictureBox* yellowP = nullptr;
-    PictureBox* greenP = nullptr;
-    PictureBox* GreyP = nullptr;
+    // The hover pictures' holders, `redP` to `GreyP`, by row of slotStatuses.
+    std::array<PictureBox*, slotStatuses.size()> m_hoverPictures{};
     BevelPanel* Panel1 = nullptr;
     std::array<BevelPanel*, 8> m_rowPanels{};
     // The legend's components with their designed geometry and font, for the wall layout.
@@ -125,8 +117,8 @@ private:
         bool bold;
     };
     std::vector<LegendItem> m_legend;
-    // The slots' pictures, [pair][hover], at the size the slots show them.
-    std::array<std::array<QPixmap, 2>, 4> m_pictures{};
+    // The slots' pictures, [row of slotStatuses][hover], at the size the slots show them.
+    std::array<std::array<QPixmap, 2>, slotStatuses.size()> m_pictures{};
     qreal m_picturesScale = 0;
     qreal m_picturesRatio = 0;
     std::array<TSlotButton*, BoardModel::SlotCount> m_slots{};
@@ -140,9 +132,9 @@ private:
     BoardLayout m_layout;
 
     OrderConnection UniConnection1;
-    OrderQuery qryOS;
-    // What each tick opens: qryOS, unless the window was built on another cursor.
-    OrderCursor& m_cursor;
+    OrderFetch m_fetch;
+    // What each tick starts: m_fetch, unless the window was built on another source.
+    OrderSource& m_source;
     BoardModel m_model;
     QPointer<QMessageBox> m_errorBox;
 };

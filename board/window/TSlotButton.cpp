@@ -172,7 +172,7 @@ QRect TSlotButton::captionRect() const
 
 QSize TSlotButton::sizeHint() const
 {
-    return {64, 65};
+    return BoardLayout::SlotDesignSize;
 }
 
 void TSlotButton::paintEvent(QPaintEvent*)

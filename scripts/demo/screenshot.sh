@@ -12,8 +12,8 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/sartelo-shot.XXXXXX")
 scenario=screenshot
 demo=""
 xvfb_pid=""
-# shellcheck source=tests/support/x-session.sh
-. "$root/tests/support/x-session.sh"
+# shellcheck source=tests/support/tools/x-session.sh
+. "$root/tests/support/tools/x-session.sh"
 # The demo first (its own clean-up stops the simulator and the server), then the X server.
 cleanup() {
     if [ -n "$demo" ]; then

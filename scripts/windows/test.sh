@@ -16,8 +16,8 @@ export BUILD_DIR=$build
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/sartelo-windows-test.XXXXXX")
 scenario=windows
-# shellcheck source=../../tests/support/x-session.sh
-. "$root/tests/support/x-session.sh"
+# shellcheck source=../../tests/support/tools/x-session.sh
+. "$root/tests/support/tools/x-session.sh"
 
 export WINEPREFIX=$work/wine
 export WINEDEBUG=-all

@@ -5,7 +5,7 @@
 # Each scenario starts its own private database server and X server (start_x, of the size
 # it needs) and stops both, and every process it started, pass or fail. X-SAVER-STATE is
 # the program that reads the screen saver's state, FAKE-SCREENSAVER a desktop's screen
-# saver service for a private session bus (both tests/support).
+# saver service for a private session bus (both tests/support/tools).
 set -euo pipefail
 
 scenario=$1
@@ -17,32 +17,27 @@ scripts=$(cd "$here/../../scripts" && pwd)
 work=$(mktemp -d "${TMPDIR:-/tmp}/sartelo-e2e.XXXXXX")
 db="$work/db"
 board_pid=""
+stalled_server="" # a server stopped with SIGSTOP, resumed before it is stopped for good
 xvfb_pid=""
 bus_pids=()
 
 cleanup() {
+    [ -z "$stalled_server" ] || kill -CONT "$stalled_server" 2>/dev/null || true
     stop_process "$board_pid" "${bus_pids[@]}"
     stop_x
     "$scripts/db-server.sh" stop "$db" >/dev/null 2>&1 || true
     rm -rf "$work"
 }
 
-# shellcheck source=tests/support/x-session.sh
-. "$here/../support/x-session.sh"
+# shellcheck source=tests/support/tools/x-session.sh
+. "$here/../support/tools/x-session.sh"
 trap cleanup EXIT
 
 start_db() {
     "$scripts/db-server.sh" start "$db" "e2e-$RANDOM-secret" >/dev/null
     "$scripts/db-sql.sh" "$db" -e "CREATE DATABASE tolmara CHARACTER SET utf8mb4"
     "$scripts/db-sql.sh" "$db" tolmara < "$here/../fixtures/schema.sql"
-    "$scripts/db-sql.sh" "$db" tolmara <<'SQL'
-INSERT INTO cadcliente VALUES (1, 'João da Silva'), (2, 'Conceição Souza');
-INSERT INTO cadmoeda VALUES (1, 'Real');
-INSERT INTO pedido (numped, sequencia, codcli, codmoeda, status, tipoos, tipopedido, placa, marca, modelo, vlliquido)
-VALUES (4001, 1, 1, 1, 'A', 'S', 'I', 'BRA2E19', 'Fiat', 'Strada', 1234.50),
-       (4002, 2, 2, 1, 'O', 'S', 'I', 'RIO4F23', 'Volkswagen', 'Gol', 350.00),
-       (4003, 3, 1, 1, 'R', 'S', 'I', 'ABC1D23', 'Chevrolet', 'Onix', 99.90);
-SQL
+    "$scripts/db-sql.sh" "$db" tolmara < "$here/../fixtures/sample-yard.sql"
 }
 
 # A private session bus with a desktop's screen saver service on it, for the board only:
@@ -66,11 +61,22 @@ start_board() { # start_board [ARGUMENT...]
     board_pid=$!
 }
 
+# Closes the board's window as a window manager does, and checks that the program ends
+# within SECONDS (10) with exit code 0: close_board [SECONDS [WHAT_IF_IT_DOES_NOT]]
+close_board() {
+    local board rc
+    board=$(windows "Varvel Sistemas" | head -n 1)
+    python3 "$here/close-window.py" "$board"
+    wait_for "${1:-10}" ended "$board_pid" || fail "${2:-the program did not end after its window was closed}"
+    rc=$(exit_code_of "$board_pid"); board_pid=""
+    [ "$rc" -eq 0 ] || fail "exit code $rc, expected 0"
+}
+
 # The most frequent colour of a rectangle of the screen (white and grey left out), and
 # how many of its pixels are near COLOUR: colour_at X Y W H [COLOUR]
 colour_at() {
     import -window root "$work/screen.png"
-    python3 "$here/../support/dominant-colour.py" "$work/screen.png" "$@"
+    python3 "$here/../support/tools/dominant-colour.py" "$work/screen.png" "$@"
 }
 saver() { "$saver_state"; }
 saver_on() { [ "$(saver)" = on ]; }
@@ -103,11 +109,7 @@ close)
     wait_for 20 has_window "Varvel Sistemas" || fail "the board did not appear"
     sleep 6 # one refresh
     no_window "$title" || fail "an error box is open: $(cat "$work/board.log")"
-    board=$(windows "Varvel Sistemas" | head -n 1)
-    python3 "$here/close-window.py" "$board"
-    wait_for 10 ended "$board_pid" || fail "the program did not end after its window was closed"
-    rc=$(exit_code_of "$board_pid"); board_pid=""
-    [ "$rc" -eq 0 ] || fail "exit code $rc, expected 0"
+    close_board
     log "closed, exit code 0"
     ;;
 outage)
@@ -132,11 +134,7 @@ outage)
     wait_for 12 no_window "$title" || fail "the error box did not close after the server came back"
     running "$board_pid" || fail "the program ended"
     log "one box during the outage, closed by itself once the server was back"
-    board=$(windows "Varvel Sistemas" | head -n 1)
-    python3 "$here/close-window.py" "$board"
-    wait_for 10 ended "$board_pid" || fail "the program did not end after its window was closed"
-    rc=$(exit_code_of "$board_pid"); board_pid=""
-    [ "$rc" -eq 0 ] || fail "exit code $rc, expected 0"
+    close_board
     ;;
 startup-fails-unattended)
     # No one at the keyboard: the box goes by itself, and the program ends with exit code 1.
@@ -157,14 +155,12 @@ close-while-stalled)
     start_board
     wait_for 20 has_window "Varvel Sistemas" || fail "the board did not appear"
     sleep 1
-    kill -STOP "$(cat "$db/pid")"
+    stalled_server=$(cat "$db/pid")
+    kill -STOP "$stalled_server"
     sleep 6 # the next refresh is now waiting for the server
-    board=$(windows "Varvel Sistemas" | head -n 1)
-    python3 "$here/close-window.py" "$board"
-    wait_for 3 ended "$board_pid" || { kill -CONT "$(cat "$db/pid")"; fail "the program hung on exit with the server stalled"; }
-    kill -CONT "$(cat "$db/pid")"
-    rc=$(exit_code_of "$board_pid"); board_pid=""
-    [ "$rc" -eq 0 ] || fail "exit code $rc, expected 0"
+    close_board 3 "the program hung on exit with the server stalled"
+    kill -CONT "$stalled_server"
+    stalled_server=""
     log "closed during a stalled refresh: ended at once, exit code 0"
     ;;
 wall)
@@ -204,10 +200,7 @@ wall)
     balloon() { [ "$(colour_at 1400 62 470 300 '#ffffdc' | cut -d' ' -f2)" -ge 5000 ]; }
     wait_for 5 balloon || fail "no balloon on hover"
     log "a balloon on hover"
-    python3 "$here/close-window.py" "$board"
-    wait_for 10 ended "$board_pid" || fail "the program did not end after its window was closed"
-    rc=$(exit_code_of "$board_pid"); board_pid=""
-    [ "$rc" -eq 0 ] || fail "exit code $rc, expected 0"
+    close_board
     wait_for 8 saver_on || fail "the screen saver did not come back after the board ended"
     log "the screen saver stayed off while the board ran, and came back after it; exit code 0"
     # The desktop's own screen saver service was asked to hold off once, and let go at the end.
@@ -217,6 +210,40 @@ wall)
     grep -q "^uninhibit $cookie$" "$work/screensaver.log" ||
         fail "the board did not let the session's screen saver go: $(cat "$work/screensaver.log")"
     log "the session's screen saver service was held off while the board ran, and let go after it"
+    ;;
+no-bus)
+    # A bare X session: no session bus named, the program started with nothing but what it
+    # needs (env -i). It must not have the bus library autolaunch a bus (dbus-launch, and its
+    # dbus-daemon), which would outlive it. Everything it starts inherits its environment,
+    # and so the mark.
+    command -v dbus-launch >/dev/null || fail "dbus-launch is not installed (scripts/install-deps.sh): the check would prove nothing"
+    start_x
+    mkdir -p "$db"
+    printf '[client]\nport=1\n' > "$db/my.cnf"
+    mark="SARTELO_BUS_CHECK=$work"
+    env -i PATH="$PATH" HOME="$work" DISPLAY="$DISPLAY" LANG=C.UTF-8 MARIADB_HOME="$db" "$mark" \
+        SARTELO_SUITE_ID="${SARTELO_SUITE_ID:-}" "$program" >"$work/board.log" 2>&1 &
+    board_pid=$!
+    wait_for 20 has_window "$title" || fail "no error box appeared: $(cat "$work/board.log")"
+    box=$(windows "$title" | head -n 1)
+    xdotool windowfocus --sync "$box"
+    xdotool key Return
+    wait_for 10 ended "$board_pid" || fail "the program did not end after the box was dismissed"
+    rc=$(exit_code_of "$board_pid"); board_pid=""
+    [ "$rc" -eq 1 ] || fail "exit code $rc, expected 1"
+    buses=()
+    for dir in /proc/[0-9]*; do
+        case "$(cat "$dir/comm" 2>/dev/null)" in
+        dbus-launch | dbus-daemon) ;;
+        *) continue ;;
+        esac
+        if tr '\0' '\n' 2>/dev/null <"$dir/environ" | grep -qxF "$mark"; then
+            buses+=("${dir#/proc/} $(tr '\0' ' ' <"$dir/cmdline" 2>/dev/null)")
+            kill -TERM "${dir#/proc/}" 2>/dev/null || true
+        fi
+    done
+    [ ${#buses[@]} -eq 0 ] || fail "the program had a bus started (now stopped): ${buses[*]}"
+    log "no session bus named: none started, exit code 1"
     ;;
 wall-unknown-option)
     # A mistyped option: a message and the usage, exit code 2, and no board at all.

@@ -58,7 +58,7 @@ QList<int> slotsShowing(const BoardModel& model, qint32 tag)
 
 void verifyFree(const SlotState& slot)
 {
-    QCOMPARE(slot.Picture, SlotPicture::Grey);
+    QCOMPARE(slot.Picture, SlotPicture::Free);
     QVERIFY(slot.Hint.isEmpty());
     QCOMPARE(slot.FontSize, 8);
     QVERIFY(!slot.FontBold && !slot.FontItalic && !slot.FontUnderline && !slot.FontStrikeOut);
@@ -154,37 +154,37 @@ void TestBoardModel::statusesPaintAndCount_data()
     QTest::addColumn<QString>("aprovacao");
     QTest::addColumn<QString>("aguardando");
 
-    QTest::addRow("A is open, purple") << "A" << SlotPicture::Red << "01"
+    QTest::addRow("A is open, purple") << "A" << SlotPicture::Open << "01"
                                        << "00"
                                        << "00";
-    QTest::addRow("O awaits approval, navy") << "O" << SlotPicture::Yellow << "00"
+    QTest::addRow("O awaits approval, navy") << "O" << SlotPicture::AwaitingApproval << "00"
                                              << "01"
                                              << "00";
-    QTest::addRow("R awaits collection, green") << "R" << SlotPicture::Green << "00"
+    QTest::addRow("R awaits collection, green") << "R" << SlotPicture::AwaitingCollection << "00"
                                                 << "00"
                                                 << "01";
-    QTest::addRow("lower-case a is neither painted nor counted") << "a" << SlotPicture::Grey << "00"
+    QTest::addRow("lower-case a is neither painted nor counted") << "a" << SlotPicture::Free << "00"
                                                                  << "00"
                                                                  << "00";
-    QTest::addRow("empty status stays grey") << "" << SlotPicture::Grey << "00"
+    QTest::addRow("empty status stays grey") << "" << SlotPicture::Free << "00"
                                              << "00"
                                              << "00";
-    QTest::addRow("another letter stays grey") << "X" << SlotPicture::Grey << "00"
+    QTest::addRow("another letter stays grey") << "X" << SlotPicture::Free << "00"
                                                << "00"
                                                << "00";
-    QTest::addRow("A with a trailing space is another value") << "A " << SlotPicture::Grey << "00"
+    QTest::addRow("A with a trailing space is another value") << "A " << SlotPicture::Free << "00"
                                                               << "00"
                                                               << "00";
-    QTest::addRow("Cyrillic A that looks like A stays grey") << "\u0410" << SlotPicture::Grey << "00"
+    QTest::addRow("Cyrillic A that looks like A stays grey") << "\u0410" << SlotPicture::Free << "00"
                                                              << "00"
                                                              << "00";
-    QTest::addRow("full-width O stays grey") << "\uFF2F" << SlotPicture::Grey << "00"
+    QTest::addRow("full-width O stays grey") << "\uFF2F" << SlotPicture::Free << "00"
                                              << "00"
                                              << "00";
-    QTest::addRow("R with a combining accent stays grey") << "R\u0301" << SlotPicture::Grey << "00"
+    QTest::addRow("R with a combining accent stays grey") << "R\u0301" << SlotPicture::Free << "00"
                                                           << "00"
                                                           << "00";
-    QTest::addRow("mathematical bold A stays grey") << "\U0001D400" << SlotPicture::Grey << "00"
+    QTest::addRow("mathematical bold A stays grey") << "\U0001D400" << SlotPicture::Free << "00"
                                                     << "00"
                                                     << "00";
 }
@@ -225,9 +225,9 @@ void TestBoardModel::threeOrdersAbove120()
     QCOMPARE(model.slot(0).Tag, 500);
     QCOMPARE(model.slot(1).Tag, 600);
     QCOMPARE(model.slot(2).Tag, 700);
-    QCOMPARE(model.slot(0).Picture, SlotPicture::Red);
-    QCOMPARE(model.slot(1).Picture, SlotPicture::Yellow);
-    QCOMPARE(model.slot(2).Picture, SlotPicture::Grey);
+    QCOMPARE(model.slot(0).Picture, SlotPicture::Open);
+    QCOMPARE(model.slot(1).Picture, SlotPicture::AwaitingApproval);
+    QCOMPARE(model.slot(2).Picture, SlotPicture::Free);
     QCOMPARE(model.slot(2).Caption, QStringLiteral("CCC3C33"));
     QVERIFY(model.slot(2).Hint.startsWith(QStringLiteral("Nº OS: 700\r")));
     QVERIFY(model.slot(2).ShowHint);
@@ -343,7 +343,7 @@ void TestBoardModel::fewerOrdersFreeTheRest()
     cursor.setRows(ordersAbove120(12, QStringLiteral("R")));
     applyOpened(model, cursor);
     QCOMPARE(model.slot(11).Tag, 1011);
-    QCOMPARE(model.slot(11).Picture, SlotPicture::Green);
+    QCOMPARE(model.slot(11).Picture, SlotPicture::AwaitingCollection);
     QCOMPARE(model.counters().lblQtAguardando, QStringLiteral("12"));
     QCOMPARE(model.counters().lblQtAberto, QStringLiteral("00"));
 }
@@ -360,9 +360,9 @@ void TestBoardModel::orderNumbersSharingLow32Bits()
     QCOMPARE(model.slot(0).Tag, 7);
     QCOMPARE(model.slot(1).Tag, 7);
     QCOMPARE(model.slot(0).Caption, QStringLiteral("FIRST01"));
-    QCOMPARE(model.slot(0).Picture, SlotPicture::Red);
+    QCOMPARE(model.slot(0).Picture, SlotPicture::Open);
     QCOMPARE(model.slot(1).Caption, QStringLiteral("SECOND2"));
-    QCOMPARE(model.slot(1).Picture, SlotPicture::Green);
+    QCOMPARE(model.slot(1).Picture, SlotPicture::AwaitingCollection);
     QVERIFY(model.slot(1).Hint.startsWith(QStringLiteral("Nº OS: 4294967303\r")));
     QCOMPARE(model.counters().lblQtAberto, QStringLiteral("01"));
     QCOMPARE(model.counters().lblQtAguardando, QStringLiteral("01"));
@@ -392,10 +392,10 @@ void TestBoardModel::orderNumberedZeroInLow32Bits()
 
     QCOMPARE(model.slot(0).Tag, 0);
     QCOMPARE(model.slot(0).Caption, QStringLiteral("ZERO001"));
-    QCOMPARE(model.slot(0).Picture, SlotPicture::Yellow);
+    QCOMPARE(model.slot(0).Picture, SlotPicture::AwaitingApproval);
     QVERIFY(model.slot(0).ShowHint);
     QVERIFY(model.slot(0).Hint.startsWith(QStringLiteral("Nº OS: ") + digits + QLatin1Char('\r')));
-    QCOMPARE(model.slot(1).Picture, SlotPicture::Red);
+    QCOMPARE(model.slot(1).Picture, SlotPicture::Open);
     // The free slots hold 0 as well: the order paints none of them.
     for (int i = 2; i < BoardModel::SlotCount; ++i) {
         QCOMPARE(model.slot(i).Tag, 0);
@@ -424,39 +424,39 @@ void TestBoardModel::oneFieldOfOneRowChanges_data()
     QTest::addColumn<QString>("aberto");
 
     const QString before = QStringLiteral("Nº OS: 1004\rCliente 1004\rFiat\rStrada\rVALOR ATÉ O MOMENTO\rR$ 100,00");
-    QTest::addRow("plate") << "placa" << QVariant(QStringLiteral("XYZ9Z99")) << "XYZ9Z99" << before << SlotPicture::Red
+    QTest::addRow("plate") << "placa" << QVariant(QStringLiteral("XYZ9Z99")) << "XYZ9Z99" << before << SlotPicture::Open
                            << "10";
-    QTest::addRow("plate to NULL") << "placa" << QVariant() << "SEM PLACA" << before << SlotPicture::Red << "10";
+    QTest::addRow("plate to NULL") << "placa" << QVariant() << "SEM PLACA" << before << SlotPicture::Open << "10";
     QTest::addRow("status A to R") << "status" << QVariant(QStringLiteral("R")) << "PLC4" << before
-                                   << SlotPicture::Green << "09";
+                                   << SlotPicture::AwaitingCollection << "09";
     QTest::addRow("status A to a letter that paints nothing")
-        << "status" << QVariant(QStringLiteral("X")) << "PLC4" << before << SlotPicture::Grey << "09";
+        << "status" << QVariant(QStringLiteral("X")) << "PLC4" << before << SlotPicture::Free << "09";
     QTest::addRow("customer") << "cliente" << QVariant(QStringLiteral("Maria Souza")) << "PLC4"
                               << "Nº OS: 1004\rMaria Souza\rFiat\rStrada\rVALOR ATÉ O MOMENTO\rR$ 100,00"
-                              << SlotPicture::Red << "10";
+                              << SlotPicture::Open << "10";
     QTest::addRow("customer, one letter's accent")
         << "cliente" << QVariant(QStringLiteral("Cliente 1004\u0301")) << "PLC4"
         << "Nº OS: 1004\rCliente 1004\u0301\rFiat\rStrada\rVALOR ATÉ O "
            "MOMENTO\rR$ 100,00"
-        << SlotPicture::Red << "10";
+        << SlotPicture::Open << "10";
     QTest::addRow("make") << "marca" << QVariant(QStringLiteral("Volkswagen")) << "PLC4"
                           << "Nº OS: 1004\rCliente 1004\rVolkswagen\rStrada\rVALOR ATÉ O MOMENTO\rR$ 100,00"
-                          << SlotPicture::Red << "10";
+                          << SlotPicture::Open << "10";
     QTest::addRow("model") << "modelo" << QVariant(QStringLiteral("Toro")) << "PLC4"
                            << "Nº OS: 1004\rCliente 1004\rFiat\rToro\rVALOR ATÉ O MOMENTO\rR$ 100,00"
-                           << SlotPicture::Red << "10";
+                           << SlotPicture::Open << "10";
     QTest::addRow("amount") << "vlliquido" << QVariant(1234.5) << "PLC4"
                             << "Nº OS: 1004\rCliente 1004\rFiat\rStrada\rVALOR ATÉ O MOMENTO\rR$ 1.234,50"
-                            << SlotPicture::Red << "10";
+                            << SlotPicture::Open << "10";
     QTest::addRow("amount by a cent") << "vlliquido" << QVariant(100.01) << "PLC4"
                                       << "Nº OS: 1004\rCliente 1004\rFiat\rStrada\rVALOR ATÉ O MOMENTO\rR$ 100,01"
-                                      << SlotPicture::Red << "10";
+                                      << SlotPicture::Open << "10";
     QTest::addRow("amount to NULL") << "vlliquido" << QVariant() << "PLC4"
                                     << "Nº OS: 1004\rCliente 1004\rFiat\rStrada\rVALOR ATÉ O MOMENTO\rR$ 0,00"
-                                    << SlotPicture::Red << "10";
+                                    << SlotPicture::Open << "10";
     QTest::addRow("amount as text") << "vlliquido" << QVariant(QStringLiteral("250.5")) << "PLC4"
                                     << "Nº OS: 1004\rCliente 1004\rFiat\rStrada\rVALOR ATÉ O MOMENTO\rR$ 250,50"
-                                    << SlotPicture::Red << "10";
+                                    << SlotPicture::Open << "10";
 }
 
 void TestBoardModel::oneFieldOfOneRowChanges()
@@ -532,7 +532,7 @@ void TestBoardModel::rowsMoveToOtherSlots()
         const SlotState& slot = model.slot(i);
         QCOMPARE(slot.Tag, orders[i]);
         QCOMPARE(slot.Caption, i == 1 ? QStringLiteral("MOVED01") : QStringLiteral("PLC%1").arg(orders[i] - 1000));
-        QCOMPARE(slot.Picture, i == 1 ? SlotPicture::Yellow : SlotPicture::Green);
+        QCOMPARE(slot.Picture, i == 1 ? SlotPicture::AwaitingApproval : SlotPicture::AwaitingCollection);
         QCOMPARE(slot.Hint,
                  QStringLiteral("Nº OS: %1\rCliente %1\rFiat\rStrada\rVALOR ATÉ O MOMENTO\rR$ 100,00").arg(orders[i]));
     }
@@ -555,7 +555,7 @@ void TestBoardModel::orderNumberTwiceInTheResult()
         for (int i = 0; i < 2; ++i) {
             QCOMPARE(model.slot(i).Tag, 42);
             QCOMPARE(model.slot(i).Caption, QStringLiteral("SECOND2"));
-            QCOMPARE(model.slot(i).Picture, SlotPicture::Green);
+            QCOMPARE(model.slot(i).Picture, SlotPicture::AwaitingCollection);
         }
         QCOMPARE(model.counters().lblQtAberto, QStringLiteral("02"));
         QCOMPARE(model.counters().lblQtAguardando, QStringLiteral("02"));

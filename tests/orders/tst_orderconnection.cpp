@@ -1,5 +1,4 @@
 #include "DatabaseError.h"
-#include "NonBlockingCall.h"
 #include "OrderConnection.h"
 #include "TestDatabase.h"
 
@@ -8,6 +7,8 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <mysql.h>
+#include <optional>
 
 namespace {
 
@@ -245,10 +246,10 @@ void TestOrderConnection::loginPlugins()
     QCOMPARE(queryText(connection, "SELECT CURRENT_USER()"), user + QStringLiteral("@127.0.0.1"));
 
     // The board's reconnects go through the non-blocking connect: the same plugin there.
-    NonBlockingCall call;
-    std::exception_ptr failure;
+    QObject context;
+    std::optional<DatabaseError> failure;
     bool finished = false;
-    connection.openAsync(call, [&](std::exception_ptr error) {
+    connection.openAsync(&context, [&](const std::optional<DatabaseError>& error) {
         failure = error;
         finished = true;
     });

@@ -1,9 +1,10 @@
 #include "BoardStatement.h"
 #include "DatabaseError.h"
 #include "FaultProxy.h"
+#include "FetchWait.h"
 #include "OrderConnection.h"
+#include "OrderFetch.h"
 #include "OrderFixture.h"
-#include "OrderQuery.h"
 #include "OrderStatement.h"
 #include "TestDatabase.h"
 
@@ -14,6 +15,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <memory>
+#include <mysql.h>
 #include <new>
 
 // Once these replacements are inlined, GCC for Windows takes the free() of the replaced
@@ -116,6 +118,19 @@ QList<int> shownFields()
     return fields;
 }
 
+// Every row of the result, every field decoded, in the server's order.
+using OrderRow = std::array<FieldValue, OrderFieldCount>;
+std::vector<OrderRow> decodedRows(OrderQuery& query)
+{
+    std::vector<OrderRow> rows;
+    for (query.first(); !query.eof(); query.next()) {
+        OrderRow& row = rows.emplace_back();
+        for (int field = 0; field < OrderFieldCount; ++field)
+            row[field] = query.fieldValue(field);
+    }
+    return rows;
+}
+
 QByteArray rowKey(const OrderCursor& cursor, const QList<int>& fields)
 {
     QByteArray key;
@@ -199,24 +214,11 @@ private slots:
 private:
     std::unique_ptr<TestDatabase> m_db;
     std::unique_ptr<OrderConnection> m_connection;
+    std::unique_ptr<OrderFetch> m_fetch; // the board's statement's, as openBoardQuery() left it
 
-    std::unique_ptr<OrderQuery> openBoardQuery();
-    // Runs openAsync() to its end in the event loop; returns its error, if any.
-    std::exception_ptr openAsync(OrderQuery& query);
+    // The board's statement fetched, blocking, on the shared connection: its rows.
+    OrderQuery* openBoardQuery();
 };
-
-std::exception_ptr TestOrderQuery::openAsync(OrderQuery& query)
-{
-    bool finished = false;
-    std::exception_ptr result;
-    query.openAsync([&](std::exception_ptr error) {
-        finished = true;
-        result = error;
-    });
-    if (!QTest::qWaitFor([&] { return finished; }, 30000))
-        return std::make_exception_ptr(std::runtime_error("openAsync never finished"));
-    return result;
-}
 
 void TestOrderQuery::initTestCase()
 {
@@ -235,14 +237,12 @@ void TestOrderQuery::init()
                    QStringLiteral("INSERT INTO cadmoeda VALUES (1, 'Real')")});
 }
 
-std::unique_ptr<OrderQuery> TestOrderQuery::openBoardQuery()
+OrderQuery* TestOrderQuery::openBoardQuery()
 {
-    auto query = std::make_unique<OrderQuery>(*m_connection);
-    query->close();
-    query->replaceText(orderStatementLines());
-    query->open();
-    query->first();
-    return query;
+    m_fetch = std::make_unique<OrderFetch>(*m_connection);
+    OrderQuery& query = m_fetch->open();
+    query.first();
+    return &query;
 }
 
 void TestOrderQuery::returnsOnlyOrdersInTheYard_data()
@@ -337,8 +337,8 @@ void TestOrderQuery::statementRunsWithCaseSensitiveTableNames()
     // The statement with the table named in upper case would fail on this server.
     QStringList upper = orderStatementLines();
     upper[10] = QStringLiteral(" GROUP BY PEDIDO.NUMPED");
-    OrderQuery failing(*m_connection);
-    failing.replaceText(upper);
+    OrderFetch failing(*m_connection);
+    failing.setStatement(upper);
     try {
         failing.open();
         QFAIL("the upper-case table name was accepted");
@@ -352,7 +352,7 @@ void TestOrderQuery::cursorOperations()
 {
     m_db->execAll({insert(1, 1), insert(2, 2)});
     auto query = openBoardQuery();
-    QCOMPARE(query->text(), boardStatementLines.join(QStringLiteral("\r\n")));
+    QCOMPARE(m_fetch->text(), boardStatementLines.join(QStringLiteral("\r\n")));
     QCOMPARE(query->recordCount(), 2);
     QVERIFY(!query->eof());
     QCOMPARE(query->asInteger(QStringLiteral("numped")), 1);
@@ -368,7 +368,7 @@ void TestOrderQuery::cursorOperations()
 
     m_db->exec(QStringLiteral("DELETE FROM pedido"));
     query->close();
-    query->open();
+    m_fetch->open();
     query->first();
     QCOMPARE(query->recordCount(), 0);
     QVERIFY(query->eof());
@@ -376,7 +376,7 @@ void TestOrderQuery::cursorOperations()
 
 void TestOrderQuery::closeIsHarmlessTwice()
 {
-    OrderQuery query(*m_connection);
+    OrderQuery query;
     query.close();
     query.close();
     QVERIFY(!query.isOpen());
@@ -446,9 +446,9 @@ void TestOrderQuery::longTextsAreKeptWhole()
     const QString longName = QStringLiteral("Transportadora ") + QString(500, QLatin1Char('x')) + QStringLiteral("!");
     m_db->execAll({QStringLiteral("DROP TABLE IF EXISTS typed"), QStringLiteral("CREATE TABLE typed (v TEXT)"),
                    QStringLiteral("INSERT INTO typed VALUES ('%1')").arg(longName)});
-    OrderQuery query(*m_connection);
-    query.replaceText({statementWithTypedColumn(QStringLiteral("cliente"))});
-    query.open();
+    OrderFetch fetch(*m_connection);
+    fetch.setStatement({statementWithTypedColumn(QStringLiteral("cliente"))});
+    const OrderQuery& query = fetch.open();
     QCOMPARE(query.asString(QStringLiteral("cliente")), longName);
     m_db->exec(QStringLiteral("DROP TABLE typed"));
 }
@@ -564,11 +564,12 @@ void TestOrderQuery::columnTypes()
     m_db->execAll({QStringLiteral("DROP TABLE IF EXISTS typed"),
                    QStringLiteral("CREATE TABLE typed (v %1)").arg(sqlType),
                    QStringLiteral("INSERT INTO typed VALUES (%1)").arg(value)});
-    OrderQuery query(*m_connection);
-    query.replaceText({statementWithTypedColumn(column)});
+    OrderFetch fetch(*m_connection);
+    fetch.setStatement({statementWithTypedColumn(column)});
+    const OrderQuery& query = fetch.result();
     if (expected.startsWith(QStringLiteral("error:"))) {
         try {
-            query.open();
+            fetch.open();
             QFAIL("an incompatible column type was accepted");
         } catch (const DatabaseError& error) {
             QCOMPARE(error.kind(), DatabaseError::Kind::Field);
@@ -577,7 +578,7 @@ void TestOrderQuery::columnTypes()
             QVERIFY(!query.isOpen());
         }
     } else {
-        query.open();
+        fetch.open();
         QCOMPARE(query.asString(column), expected);
     }
 }
@@ -586,8 +587,8 @@ void TestOrderQuery::missingColumnIsNamed()
 {
     QStringList lines = orderStatementLines();
     lines[4] = QStringLiteral(",pedido.marca,pedido.modelo,pedido.placa from cadcliente,pedido");
-    OrderQuery query(*m_connection);
-    query.replaceText(lines);
+    OrderFetch query(*m_connection);
+    query.setStatement(lines);
     try {
         query.open();
         QFAIL("a result without moeda was accepted");
@@ -599,7 +600,7 @@ void TestOrderQuery::missingColumnIsNamed()
     // A renamed column is missing too.
     lines = orderStatementLines();
     lines[0].replace(QStringLiteral("pedido.vlliquido,"), QStringLiteral("pedido.vlliquido AS valor,"));
-    query.replaceText(lines);
+    query.setStatement(lines);
     QVERIFY_THROWS_EXCEPTION(DatabaseError, query.open());
 }
 
@@ -610,8 +611,7 @@ void TestOrderQuery::droppedConnectionIsReopened()
     const unsigned long before = mysql_thread_id(m_connection->handle());
     m_db->exec(QStringLiteral("KILL CONNECTION %1").arg(before));
     query->close();
-    query->replaceText(orderStatementLines());
-    query->open();
+    m_fetch->open();
     QCOMPARE(query->recordCount(), 1);
     QVERIFY(mysql_thread_id(m_connection->handle()) != before);
 }
@@ -619,14 +619,13 @@ void TestOrderQuery::droppedConnectionIsReopened()
 void TestOrderQuery::asyncOpenReadsTheSameRows()
 {
     m_db->execAll({insert(300, 3), insert(100, 1), insert(3000000000LL, 2)});
-    auto sync = openBoardQuery();
-    OrderQuery async(*m_connection);
-    async.replaceText(orderStatementLines());
-    QVERIFY(!openAsync(async));
-    QVERIFY(async.isOpen());
+    const std::vector<OrderRow> sync = decodedRows(*openBoardQuery());
+    OrderFetch async(*m_connection);
+    QVERIFY(!runFetch(async));
+    QVERIFY(async.result().isOpen());
     QVERIFY(!async.isBusy());
-    QCOMPARE(async.recordCount(), 3);
-    QVERIFY(async.rows() == sync->rows());
+    QCOMPARE(async.result().recordCount(), 3);
+    QVERIFY(decodedRows(async.result()) == sync);
 }
 
 void TestOrderQuery::asyncOpenKeepsTheEventLoopTurning()
@@ -635,8 +634,8 @@ void TestOrderQuery::asyncOpenKeepsTheEventLoopTurning()
     m_db->exec(insert(1, 1));
     QStringList lines = orderStatementLines();
     lines[9] = QStringLiteral(" and pedido.tipopedido='I' and SLEEP(1) = 0");
-    OrderQuery query(*m_connection);
-    query.replaceText(lines);
+    OrderFetch query(*m_connection);
+    query.setStatement(lines);
 
     QElapsedTimer clock;
     qint64 last = 0;
@@ -649,41 +648,36 @@ void TestOrderQuery::asyncOpenKeepsTheEventLoopTurning()
     });
     clock.start();
     beat.start();
-    QVERIFY(!openAsync(query));
+    QVERIFY(!runFetch(query));
     beat.stop();
     QVERIFY2(clock.elapsed() >= 900, "the statement did not take its second");
     QVERIFY2(largestGap < 100, qPrintable(QStringLiteral("event loop stood still for %1 ms").arg(largestGap)));
-    QCOMPARE(query.recordCount(), 1);
+    QCOMPARE(query.result().recordCount(), 1);
 }
 
 void TestOrderQuery::asyncOpenReportsErrors()
 {
-    OrderQuery query(*m_connection);
-    query.replaceText({QStringLiteral("select nothing from nowhere")});
-    const std::exception_ptr error = openAsync(query);
+    OrderFetch query(*m_connection);
+    query.setStatement({QStringLiteral("select nothing from nowhere")});
+    const std::optional<DatabaseError> error = runFetch(query);
     QVERIFY(error);
-    try {
-        std::rethrow_exception(error);
-    } catch (const DatabaseError& e) {
-        QCOMPARE(e.kind(), DatabaseError::Kind::Statement);
-        QVERIFY2(e.message().contains(QStringLiteral("nowhere")), qPrintable(e.message()));
-    }
-    QVERIFY(!query.isOpen());
+    QCOMPARE(error->kind(), DatabaseError::Kind::Statement);
+    QVERIFY2(error->message().contains(QStringLiteral("nowhere")), qPrintable(error->message()));
+    QVERIFY(!query.result().isOpen());
     // The connection stays usable.
-    query.replaceText(orderStatementLines());
-    QVERIFY(!openAsync(query));
+    query.setStatement(orderStatementLines());
+    QVERIFY(!runFetch(query));
 }
 
 void TestOrderQuery::asyncDroppedConnectionIsReopened()
 {
     m_db->exec(insert(62, 1));
-    OrderQuery query(*m_connection);
-    query.replaceText(orderStatementLines());
-    QVERIFY(!openAsync(query));
+    OrderFetch query(*m_connection);
+    QVERIFY(!runFetch(query));
     const unsigned long before = mysql_thread_id(m_connection->handle());
     m_db->exec(QStringLiteral("KILL CONNECTION %1").arg(before));
-    QVERIFY(!openAsync(query));
-    QCOMPARE(query.recordCount(), 1);
+    QVERIFY(!runFetch(query));
+    QCOMPARE(query.result().recordCount(), 1);
     QVERIFY(mysql_thread_id(m_connection->handle()) != before);
 }
 
@@ -691,11 +685,10 @@ void TestOrderQuery::asyncOpenConnectsAClosedConnection()
 {
     m_db->exec(insert(63, 1));
     OrderConnection connection(TestDatabase::boardSettings());
-    OrderQuery query(connection);
-    query.replaceText(orderStatementLines());
-    QVERIFY(!openAsync(query));
+    OrderFetch query(connection);
+    QVERIFY(!runFetch(query));
     QVERIFY(connection.isOpen());
-    QCOMPARE(query.asInteger(QStringLiteral("numped")), 63);
+    QCOMPARE(query.result().asInteger(QStringLiteral("numped")), 63);
 }
 
 void TestOrderQuery::asyncOpenPastItsDeadlineWhileConnecting_data()
@@ -720,32 +713,26 @@ void TestOrderQuery::asyncOpenPastItsDeadlineWhileConnecting()
     settings.answerDeadlineSeconds = 2;
     settings.connectRetrySeconds = 1;
     OrderConnection connection(settings);
-    OrderQuery query(connection);
-    query.replaceText(orderStatementLines());
+    OrderFetch query(connection);
     QVERIFY(proxy.command(QStringLiteral("hold")));
 
     bool finished = false;
-    std::exception_ptr result;
+    std::optional<DatabaseError> result;
     QList<qint64> unreachedAt;
     QElapsedTimer clock;
     clock.start();
-    const auto done = [&](std::exception_ptr error) {
+    connect(&query, &OrderSource::fetched, this, [&] { finished = true; });
+    connect(&query, &OrderSource::failed, this, [&](const DatabaseError& error) {
         finished = true;
         result = error;
-    };
-    const auto unreached = [&](std::exception_ptr error) {
+    });
+    connect(&query, &OrderSource::unreached, this, [&](const DatabaseError& error) {
         unreachedAt << clock.elapsed();
         QVERIFY(!finished);
-        try {
-            std::rethrow_exception(error);
-        } catch (const DatabaseError& e) {
-            QVERIFY2(e.message().contains(QStringLiteral("did not answer")), qPrintable(e.message()));
-        }
-    };
-    if (toldWhenUnreached)
-        query.openAsync(done, unreached);
-    else
-        query.openAsync(done);
+        QVERIFY2(error.message().contains(QStringLiteral("did not answer")), qPrintable(error.message()));
+    });
+    query.setConnectPastDeadline(toldWhenUnreached);
+    query.start();
 
     if (!toldWhenUnreached) {
         QVERIFY(QTest::qWaitFor([&] { return finished; }, 2000 + 2000));
@@ -770,8 +757,8 @@ void TestOrderQuery::asyncOpenPastItsDeadlineWhileConnecting()
     QVERIFY(QTest::qWaitFor([&] { return finished; }, 5000));
     QVERIFY2(passing.elapsed() <= 1000 + 500, qPrintable(QString::number(passing.elapsed())));
     QVERIFY(!result);
-    QCOMPARE(query.recordCount(), 1);
-    QCOMPARE(query.asInteger(QStringLiteral("numped")), 64);
+    QCOMPARE(query.result().recordCount(), 1);
+    QCOMPARE(query.result().asInteger(QStringLiteral("numped")), 64);
 }
 
 void TestOrderQuery::asyncOpenOutOfMemoryEndsWithAnError()
@@ -780,22 +767,17 @@ void TestOrderQuery::asyncOpenOutOfMemoryEndsWithAnError()
     m_db->exec(QStringLiteral("INSERT INTO pedido (numped, sequencia, codcli, codmoeda, status, tipoos, tipopedido, "
                               "placa, vlliquido) SELECT 9000 + seq, seq, 1, 1, 'A', 'S', 'I', 'OOM', 1 "
                               "FROM seq_1_to_10000"));
-    OrderQuery query(*m_connection);
-    query.replaceText(orderStatementLines());
+    OrderFetch query(*m_connection);
     failAllocationsAbove = 256 * 1024;
-    const std::exception_ptr error = openAsync(query);
+    const std::optional<DatabaseError> error = runFetch(query);
     failAllocationsAbove = 0;
     QVERIFY(error);
-    try {
-        std::rethrow_exception(error);
-    } catch (const DatabaseError& e) {
-        QCOMPARE(e.message(), QStringLiteral("Out of memory while reading the orders."));
-    }
-    QVERIFY(!query.isOpen());
+    QCOMPARE(error->message(), QStringLiteral("Out of memory while reading the orders."));
+    QVERIFY(!query.result().isOpen());
     // The whole answer had been read: the same connection serves the next open.
     const unsigned long before = mysql_thread_id(m_connection->handle());
-    QVERIFY(!openAsync(query));
-    QCOMPARE(query.recordCount(), 10000);
+    QVERIFY(!runFetch(query));
+    QCOMPARE(query.result().recordCount(), 10000);
     QCOMPARE(mysql_thread_id(m_connection->handle()), before);
 }
 
@@ -842,13 +824,11 @@ void TestOrderQuery::strictServerSqlMode()
     // The board's own session runs it, the blocking way and from the event loop.
     OrderConnection connection(TestDatabase::boardSettings());
     connection.open();
-    OrderQuery query(connection);
-    query.replaceText(orderStatementLines());
-    query.open();
-    QCOMPARE(query.recordCount(), 2);
-    QVERIFY(!openAsync(query));
-    QCOMPARE(query.recordCount(), 2);
-    QCOMPARE(query.asInteger(QStringLiteral("numped")), 71);
+    OrderFetch query(connection);
+    QCOMPARE(query.open().recordCount(), 2);
+    QVERIFY(!runFetch(query));
+    QCOMPARE(query.result().recordCount(), 2);
+    QCOMPARE(query.result().asInteger(QStringLiteral("numped")), 71);
 
     // Its session keeps every other mode of the server's.
     QCOMPARE(mysql_query(connection.handle(), "SELECT @@SESSION.sql_mode"), 0);
@@ -915,7 +895,7 @@ void TestOrderQuery::rowKeyTellsAChangedValue()
     if (!change.isEmpty())
         m_db->exec(QStringLiteral("UPDATE pedido SET %1 WHERE numped = 100").arg(change));
     query->close();
-    query->open();
+    m_fetch->open();
     QCOMPARE(rowKey(*query, fields) != before, changed);
     query->next();
     QCOMPARE(rowKey(*query, fields), other);

@@ -7,6 +7,8 @@
 #   check-deb.sh board DEB_DIR                 the unpacked program shows a yard and closes
 #   check-deb.sh restart-unit DEB_DIR          the systemd unit's restart brings the board up
 #   check-deb.sh restart-autostart DEB_DIR     so does the autostart entry's command
+#   check-deb.sh autostart-uninstalled DEB_DIR the autostart entry's loop ends once the program is gone
+#   check-deb.sh lintian DEB_DIR               lintian reports no error and no warning
 #   check-deb.sh least-privilege DEB_DIR       the board under the README's read-only account
 #
 # The GUI checks unpack the package with dpkg -x into a throwaway root and run the program
@@ -33,8 +35,8 @@ cleanup() {
     rm -rf "$work"
 }
 
-# shellcheck source=tests/support/x-session.sh
-. "$here/../support/x-session.sh"
+# shellcheck source=tests/support/tools/x-session.sh
+. "$here/../support/tools/x-session.sh"
 trap cleanup EXIT
 
 the_deb() {
@@ -66,14 +68,7 @@ start_db() {
     db_server start "$db" "deb-$RANDOM-secret" >/dev/null
     "$scripts/db-sql.sh" "$db" -e "CREATE DATABASE tolmara CHARACTER SET utf8mb4"
     "$scripts/db-sql.sh" "$db" tolmara < "$source_root/tests/fixtures/schema.sql"
-    "$scripts/db-sql.sh" "$db" tolmara <<'SQL'
-INSERT INTO cadcliente VALUES (1, 'João da Silva'), (2, 'Conceição Souza');
-INSERT INTO cadmoeda VALUES (1, 'Real');
-INSERT INTO pedido (numped, sequencia, codcli, codmoeda, status, tipoos, tipopedido, placa, marca, modelo, vlliquido)
-VALUES (5001, 1, 1, 1, 'A', 'S', 'I', 'BRA2E19', 'Fiat', 'Strada', 1234.50),
-       (5002, 2, 2, 1, 'O', 'S', 'I', 'RIO4F23', 'Volkswagen', 'Gol', 350.00),
-       (5003, 3, 1, 1, 'R', 'S', 'I', 'ABC1D23', 'Chevrolet', 'Onix', 99.90);
-SQL
+    "$scripts/db-sql.sh" "$db" tolmara < "$source_root/tests/fixtures/sample-yard.sql"
 }
 
 # The board's client library reads only the option files we point it at: the CI account's
@@ -132,7 +127,10 @@ case "$scenario" in
 build)
     config=$3
     rm -rf "$deb_dir"
-    (cd "$(dirname "$config")" && cpack --config "$config" -G DEB -B "$deb_dir") || fail "cpack failed"
+    (cd "$(dirname "$config")" && cpack --config "$config" -G DEB -B "$deb_dir") >"$work/cpack.log" 2>&1 ||
+        { cat "$work/cpack.log" >&2; fail "cpack failed"; }
+    # CMake's warnings (a bad escape in the generated configuration, say) are the build's faults.
+    ! grep -q "CMake Warning" "$work/cpack.log" || { cat "$work/cpack.log" >&2; fail "cpack printed a CMake warning"; }
     log "built $(the_deb)"
     ;;
 
@@ -146,7 +144,9 @@ contents)
     [ "$(field Package)" = sartelo ] || fail "package name $(field Package)"
     [ "$(field Version)" = "$version" ] || fail "version $(field Version), the project's is $version"
     [ -n "$(field Maintainer)" ] || fail "no Maintainer"
+    [[ "$(field Maintainer)" =~ ^[^\<\>]+\ \<[^\<\>@\ ]+@[^\<\>@\ ]+\>$ ]] || fail "the Maintainer, $(field Maintainer), is not \"Name <address>\""
     field Recommends | grep -qw fonts-wine || fail "fonts-wine is not recommended"
+    field Recommends | grep -qw qt6-translations-l10n || fail "qt6-translations-l10n (Qt's own texts in Portuguese) is not recommended"
 
     # Everything in place, owned by root, folders 755, nothing outside /usr.
     expected=(
@@ -154,6 +154,9 @@ contents)
         ./usr/share/applications/sartelo.desktop
         ./usr/share/doc/sartelo/README.md
         ./usr/share/doc/sartelo/LICENSE
+        ./usr/share/doc/sartelo/copyright
+        ./usr/share/doc/sartelo/changelog.gz
+        ./usr/share/man/man1/Sartelo.1.gz
         ./usr/lib/systemd/user/sartelo.service
         ./usr/share/sartelo/autostart/sartelo.desktop
     )
@@ -272,6 +275,38 @@ contents)
     else
         log "systemd-analyze is not installed: the unit file was not verified"
     fi
+    # The changelog's latest entry is this version's.
+    latest=$(zcat "$root/usr/share/doc/sartelo/changelog.gz" | head -n 1)
+    [[ "$latest" == "sartelo ($version) "* ]] || fail "the changelog's latest entry is \"$latest\", the package is $version"
+    # The manual page reads without a warning and covers what it should.
+    out=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$root/usr/share/man/man1/Sartelo.1.gz" 2>&1 >"$work/man.txt") ||
+        fail "man failed: $out"
+    [ -z "$out" ] || fail "the manual page: $out"
+    # shellcheck disable=SC2088  # the page's own words, "~/.my.cnf", not this account's file
+    for topic in --wall --help --version "[sartelo]" "~/.my.cnf" DISPLAY "EXIT STATUS" \
+        /usr/lib/systemd/user/sartelo.service /usr/share/sartelo/autostart/sartelo.desktop "Sartelo $version"; do
+        grep -qF -- "$topic" "$work/man.txt" || fail "the manual page does not mention $topic"
+    done
+    # Every relative link of the installed README leads to a file the package installs.
+    links=$(grep -o '\]([^)#][^)]*)' "$root/usr/share/doc/sartelo/README.md" | sed 's/^](//; s/)$//' | grep -v '://' || true)
+    for link in $links; do
+        [ -f "$root/usr/share/doc/sartelo/$link" ] || fail "the installed README links $link, which the package does not install"
+    done
+    # The autostart entry is not run where the program is not installed.
+    [ "$(entry_value "$root/usr/share/sartelo/autostart/sartelo.desktop" TryExec)" = Sartelo ] ||
+        fail "the autostart entry has no TryExec=Sartelo"
+    # The unit does not start again a program that is gone: 203 is systemd's status for a
+    # program it could not execute.
+    prevent=" $(entry_value "$unit" RestartPreventExitStatus) "
+    [[ "$prevent" == *" 203 "* ]] || fail "the unit restarts a program systemd cannot find (RestartPreventExitStatus=${prevent# })"
+    # The README's words for the entry and the unit are theirs.
+    readme="$root/usr/share/doc/sartelo/README.md"
+    grep -qF -- "\`$(entry_value "$root/usr/share/sartelo/autostart/sartelo.desktop" Exec)\`" "$readme" ||
+        fail "the README does not quote the autostart entry's command as it is shipped"
+    for key in Restart RestartSec RestartPreventExitStatus; do
+        grep -qF -- "\`$key=$(entry_value "$unit" "$key")\`" "$readme" || fail "the README does not give the unit's $key as shipped"
+    done
+    grep -qF -- "\`Sartelo --wall\`" "$readme" || fail "the README does not say the unit runs Sartelo --wall"
     log "contents, control fields, desktop entries and unit in order"
     ;;
 
@@ -371,6 +406,44 @@ restart-unit | restart-autostart)
         [ "$(tr '\n' ' ' < "$attempts")" = "1 0 " ] || fail "the runs ended with: $(tr '\n' ' ' < "$attempts")"
     fi
     log "failed start with the server down, up on the next start once the server was, closed for good"
+    ;;
+
+lintian)
+    command -v lintian >/dev/null || fail "lintian is not installed (scripts/install-deps.sh)"
+    # Every error and warning fails; informational notes do not.
+    rc=0
+    out=$(lintian --fail-on error,warning "$(the_deb)" 2>&1) || rc=$?
+    out=$(grep -v '^running with root privileges is not recommended!$' <<<"$out" || true)
+    [ "$rc" -eq 0 ] || fail "lintian, exit code $rc: $out"
+    bad=$(grep -E '^[EW]: ' <<<"$out" || true)
+    [ -z "$bad" ] || fail "lintian: $bad"
+    log "lintian: no error, no warning"
+    ;;
+
+autostart-uninstalled)
+    # The autostart entry's loop as the session runs it, with the server down; the program
+    # is removed while its error box is up, as apt remove would. Once the box goes, the loop
+    # must end at its next start, 10 seconds on, instead of trying a missing program every 10
+    # seconds.
+    unpack
+    start_x
+    start_db
+    db_server kill "$db"
+    export HOME="$work/home" MARIADB_HOME="$db"
+    mkdir -p "$HOME"
+    exec_line=$(entry_value "$root/usr/share/sartelo/autostart/sartelo.desktop" Exec)
+    mapfile -t argv < <(python3 -c 'import shlex, sys; print("\n".join(shlex.split(sys.argv[1])))' "$exec_line")
+    PATH="$root/usr/bin:$PATH" "${argv[@]}" >>"$work/board.log" 2>&1 &
+    loop_pid=$!
+    wait_for 20 has_window "$error_title" || fail "no error box while the server is down: $(cat "$work/board.log")"
+    rm "$program"
+    dismiss_error_box
+    wait_for 20 ended "$loop_pid" ||
+        fail "the loop goes on with the program gone ($(count_windows "$error_title") error boxes up): $(cat "$work/board.log")"
+    rc=$(exit_code_of "$loop_pid"); loop_pid=""
+    [ "$rc" -eq 0 ] || fail "the loop ended with $rc"
+    ! grep -q "not found" "$work/board.log" || fail "the loop tried the missing program: $(cat "$work/board.log")"
+    log "program removed: the autostart loop ended after its last run, exit code 0"
     ;;
 
 least-privilege)

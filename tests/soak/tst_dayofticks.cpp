@@ -344,15 +344,15 @@ void TestDayOfTicks::checkBoard()
     for (int i = 0; i < BoardModel::SlotCount; ++i) {
         const Order& order = m_orders[std::size_t(i)];
         const TSlotButton* slot = m_form->slotButton(i);
-        SlotPicture picture = SlotPicture::Grey;
+        SlotPicture picture = SlotPicture::Free;
         if (order.status == QLatin1String("A")) {
-            picture = SlotPicture::Red;
+            picture = SlotPicture::Open;
             ++open;
         } else if (order.status == QLatin1String("O")) {
-            picture = SlotPicture::Yellow;
+            picture = SlotPicture::AwaitingApproval;
             ++approval;
         } else if (order.status == QLatin1String("R")) {
-            picture = SlotPicture::Green;
+            picture = SlotPicture::AwaitingCollection;
             ++collection;
         }
         const QString where = QStringLiteral("refresh %1, slot %2, order %3").arg(m_tick).arg(i).arg(order.numped);

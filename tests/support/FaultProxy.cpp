@@ -11,7 +11,7 @@ FaultProxy::FaultProxy()
 {
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_process.start(QStringLiteral("python3"),
-                    {QStringLiteral(SARTELO_SUPPORT_DIR "/fault-proxy.py"), TestDatabase::port()});
+                    {QStringLiteral(SARTELO_TOOLS_DIR "/fault-proxy.py"), TestDatabase::port()});
     if (!m_process.waitForStarted(10000))
         return;
     const QString first = readLine(10000);

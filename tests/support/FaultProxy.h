@@ -8,8 +8,8 @@
 
 // A misbehaving server between the board and the test server: fault-proxy.py on a free
 // port of 127.0.0.1, told what to do through its commands ("trickle", "corrupt", "cut",
-// "error CODE TEXT", "refuse CODE TEXT", "silent", "hold", "pass"). It forwards faithfully until
-// told otherwise, and it is stopped with this object, pass or fail.
+// "stall N", "error CODE TEXT", "refuse CODE TEXT", "silent", "hold", "pass"). It forwards
+// faithfully until told otherwise, and it is stopped with this object, pass or fail.
 class FaultProxy
 {
 public:

@@ -11,7 +11,7 @@ namespace {
 
 QString scriptsDir()
 {
-    return qEnvironmentVariable("SARTELO_SCRIPTS_DIR", QStringLiteral(SARTELO_SUPPORT_DIR "/../../scripts"));
+    return qEnvironmentVariable("SARTELO_SCRIPTS_DIR", QStringLiteral(SARTELO_SCRIPTS_DEFAULT_DIR));
 }
 
 } // namespace

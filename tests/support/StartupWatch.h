@@ -6,7 +6,9 @@
 #include "Startup.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QMessageBox>
+#include <QStringList>
 #include <QTimer>
 #include <functional>
 
@@ -34,4 +36,27 @@ inline int runBoardWatchingBoxes(const ConnectionSettings& settings, const std::
     QObject::connect(&guard, &QTimer::timeout, qApp, &QApplication::closeAllWindows);
     guard.start(guardMs);
     return runBoard(TForm1::Mode::Design, settings);
+}
+
+// What a start of the board showed: its exit code, the text of each box, and when the first
+// came, counted from the call (-1: none came).
+struct StartupBoxes
+{
+    int exitCode = -1;
+    QStringList texts;
+    qint64 firstAfter = -1;
+};
+
+inline StartupBoxes runBoardCollectingBoxes(const ConnectionSettings& settings, int guardMs = 30000)
+{
+    StartupBoxes boxes;
+    QElapsedTimer started;
+    started.start();
+    const auto onBox = [&](QMessageBox* box) {
+        if (boxes.firstAfter < 0)
+            boxes.firstAfter = started.elapsed();
+        boxes.texts << box->text();
+    };
+    boxes.exitCode = runBoardWatchingBoxes(settings, onBox, guardMs);
+    return boxes;
 }

@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <errmsg.h>
+#include <mysql.h>
 #include <stdexcept>
 
 namespace {

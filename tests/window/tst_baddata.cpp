@@ -103,7 +103,8 @@ constexpr auto MixedPair = static_cast<SlotPicture>(-1);
 // The picture pair a slot shows, rest and hover pictures alike.
 SlotPicture shownPair(const TForm1& form, const TSlotButton* slot)
 {
-    for (SlotPicture pair : {SlotPicture::Grey, SlotPicture::Red, SlotPicture::Yellow, SlotPicture::Green}) {
+    for (SlotPicture pair :
+         {SlotPicture::Free, SlotPicture::Open, SlotPicture::AwaitingApproval, SlotPicture::AwaitingCollection}) {
         if (slot->picture().cacheKey() == form.pairPicture(pair, false).cacheKey() &&
             slot->hotPicture().cacheKey() == form.pairPicture(pair, true).cacheKey())
             return pair;
@@ -189,7 +190,7 @@ void TestBadData::verifyBoard()
         QCOMPARE(slot->toolTip(), slot->hint());
         // A free slot has no hint; its Tag alone cannot tell, since 0 is an order's number too.
         if (slot->hint().isEmpty()) {
-            QVERIFY2(pair == SlotPicture::Grey, name);
+            QVERIFY2(pair == SlotPicture::Free, name);
             // It may keep the ShowHint of the order it showed last: with no hint, no balloon.
             continue;
         }
@@ -197,9 +198,9 @@ void TestBadData::verifyBoard()
         const QString order = slot->hint().section(cr, 0, 0);
         QVERIFY2(!shownOrders.contains(order), qPrintable(order + QStringLiteral(" stands on two slots")));
         shownOrders.insert(order);
-        open += pair == SlotPicture::Red;
-        awaitingApproval += pair == SlotPicture::Yellow;
-        awaitingCollection += pair == SlotPicture::Green;
+        open += pair == SlotPicture::Open;
+        awaitingApproval += pair == SlotPicture::AwaitingApproval;
+        awaitingCollection += pair == SlotPicture::AwaitingCollection;
     }
     QCOMPARE(counter(*m_form, "lblQtAberto"), counterText(open));
     QCOMPARE(counter(*m_form, "lblQtAprovacao"), counterText(awaitingApproval));
@@ -276,7 +277,7 @@ void TestBadData::nullsStillShowTheOrder()
     TSlotButton* slot = m_form->slotButton(0);
     QCOMPARE(slot->tag(), 6001);
     QCOMPARE(slot->text(), QStringLiteral("SEM PLACA"));
-    QCOMPARE(shownPair(*m_form, slot), SlotPicture::Green);
+    QCOMPARE(shownPair(*m_form, slot), SlotPicture::AwaitingCollection);
     const QString zero = amountLine(QStringLiteral("0.00"));
     QCOMPARE(slot->hint(), QStringLiteral("Nº OS: 6001\r\r\r\rVALOR ATÉ O MOMENTO\r") + zero);
     QCOMPARE(balloonLines(slot), QStringList({QStringLiteral("Nº OS: 6001"), QString(), QString(), QString(),
@@ -439,15 +440,15 @@ void TestBadData::orderNumbersBeyond32Bits()
     const qint64 bit32 = qint64(1) << 32;
     const qint64 bit40 = qint64(1) << 40;
     const Expected expected[] = {
-        {5, "A", "LOW0005", 5, SlotPicture::Red},
-        {bit32 + 5, "O", "HIGH005", 5, SlotPicture::Yellow},
-        {5 - bit32, "R", "NEG0005", 5, SlotPicture::Green},
-        {bit40, "A", "ZERO040", 0, SlotPicture::Red},
-        {-1, "A", "MINUS01", -1, SlotPicture::Red},
-        {std::numeric_limits<qint64>::max(), "O", "MAXIMUM", -1, SlotPicture::Yellow},
-        {std::numeric_limits<qint64>::min(), "R", "MINIMUM", 0, SlotPicture::Green},
-        {bit40 + 12345, "R", "BIG4012", 12345, SlotPicture::Green},
-        {3000000000LL, "A", "UINT32X", qint32(-1294967296), SlotPicture::Red},
+        {5, "A", "LOW0005", 5, SlotPicture::Open},
+        {bit32 + 5, "O", "HIGH005", 5, SlotPicture::AwaitingApproval},
+        {5 - bit32, "R", "NEG0005", 5, SlotPicture::AwaitingCollection},
+        {bit40, "A", "ZERO040", 0, SlotPicture::Open},
+        {-1, "A", "MINUS01", -1, SlotPicture::Open},
+        {std::numeric_limits<qint64>::max(), "O", "MAXIMUM", -1, SlotPicture::AwaitingApproval},
+        {std::numeric_limits<qint64>::min(), "R", "MINIMUM", 0, SlotPicture::AwaitingCollection},
+        {bit40 + 12345, "R", "BIG4012", 12345, SlotPicture::AwaitingCollection},
+        {3000000000LL, "A", "UINT32X", qint32(-1294967296), SlotPicture::Open},
     };
     const int count = int(std::size(expected));
     for (int k = 0; k < count; ++k) {
@@ -573,13 +574,13 @@ void TestBadData::otherStatusesShowGreyAndUncounted()
 
     TSlotButton* slot = m_form->slotButton(0);
     QCOMPARE(slot->tag(), 6301);
-    QCOMPARE(shownPair(*m_form, slot), SlotPicture::Grey);
+    QCOMPARE(shownPair(*m_form, slot), SlotPicture::Free);
     QCOMPARE(slot->text(), QStringLiteral("ODD1S23"));
     QVERIFY(slot->showHint());
     QCOMPARE(slot->hint(),
              hintFor(6301, customer, QStringLiteral("Fiat"), QStringLiteral("Strada"), QStringLiteral("100.00")));
     QCOMPARE(balloonLines(slot).value(0), QStringLiteral("Nº OS: 6301"));
-    QCOMPARE(shownPair(*m_form, m_form->slotButton(1)), SlotPicture::Red);
+    QCOMPARE(shownPair(*m_form, m_form->slotButton(1)), SlotPicture::Open);
     QCOMPARE(counter(*m_form, "lblQtAberto"), QStringLiteral("01"));
     QCOMPARE(counter(*m_form, "lblQtAprovacao"), QStringLiteral("00"));
     QCOMPARE(counter(*m_form, "lblQtAguardando"), QStringLiteral("00"));

@@ -1,10 +1,11 @@
 // A dead link between the board and a server on another machine: the board runs in a
 // network namespace of its own, joined by a veth pair to the server's, and nftables
-// drops packets on the board's side. Run through tests/support/netns-pair.sh.
+// drops packets on the board's side. Run through tests/support/tools/netns-pair.sh.
 
 #include "AnalogClock.h"
 #include "BalloonHint.h"
 #include "BoardWatch.h"
+#include "PairedServer.h"
 #include "PrivateServer.h"
 #include "TForm1.h"
 #include "TSlotButton.h"
@@ -65,7 +66,7 @@ private:
                         QStringLiteral("table %1\ndelete table %1\n").arg(faultTable).toUtf8());
     }
     bool loadYard(int orders, int noteBytes) const;
-    bool setPlate(const QString& plate) const;
+    bool setPlate(const QString& plate) const { return setWatchedPlate(*m_server, plate); }
     QString firstPlate() const { return m_form->slotButton(0)->text(); }
     bool waitForPlate(const QString& plate, int timeoutMs) const
     {
@@ -80,22 +81,15 @@ private:
 
 void TestDeadLink::initTestCase()
 {
-    const QString ns = qEnvironmentVariable("SARTELO_NETNS_SERVER");
-    m_serverAddress = qEnvironmentVariable("SARTELO_NETNS_SERVER_ADDRESS");
-    const QString boardAddress = qEnvironmentVariable("SARTELO_NETNS_BOARD_ADDRESS");
-    if (ns.isEmpty() || m_serverAddress.isEmpty())
-        QFAIL("no network namespaces: run this test through tests/support/netns-pair.sh");
+    const NamespacePair pair;
+    m_serverAddress = pair.serverAddress;
+    if (!pair.isSet())
+        QFAIL("no network namespaces: run this test through tests/support/tools/netns-pair.sh");
     ensureTahoma();
-    m_server = std::make_unique<PrivateServer>();
-    QVERIFY2(m_server->start({QStringLiteral("--bind-address=") + m_serverAddress},
-                             {QStringLiteral("ip"), QStringLiteral("netns"), QStringLiteral("exec"), ns}),
-             "the server in its namespace did not start");
-    QVERIFY(m_server->createOrderDatabase());
     // The board logs in from its own address, with an account that may only read.
+    m_server = std::make_unique<PrivateServer>();
     const QString password = QStringLiteral("b-") + m_server->password();
-    QVERIFY(m_server->sql(QStringLiteral("CREATE USER 'sartelo_board'@'%1' IDENTIFIED BY '%2';"
-                                         "GRANT SELECT ON tolmara.* TO 'sartelo_board'@'%1';")
-                              .arg(boardAddress, password)));
+    QVERIFY2(startPairedServer(*m_server, pair, password), "the server in its namespace did not start");
     m_optionFile = m_server->writeOptionFile(
         QStringLiteral("my.cnf"),
         QStringLiteral("[sartelo]\nhost=%1\nuser=sartelo_board\npassword=%2\n").arg(m_serverAddress, password));
@@ -134,11 +128,6 @@ bool TestDeadLink::loadYard(int orders, int noteBytes) const
             .arg(noteBytes));
 }
 
-bool TestDeadLink::setPlate(const QString& plate) const
-{
-    return m_server->sql(QStringLiteral("UPDATE tolmara.pedido SET placa = '%1' WHERE numped = 5000").arg(plate));
-}
-
 void TestDeadLink::linkDropped()
 {
     // Every packet between the two namespaces is dropped for 30 s and more: no answer, no
@@ -164,16 +153,13 @@ void TestDeadLink::linkDropped()
              qPrintable(QString::number(view.boxAfter)));
     QCOMPARE(boardState(*m_form), before);
 
-    const qint64 backAfter = lateInReconnect(view.boxAfter, down.elapsed());
-    QTest::qWait(int(backAfter - down.elapsed()));
-    QVERIFY(removeRules());
-    QElapsedTimer back;
-    back.start();
-    QVERIFY2(waitForPlate(QStringLiteral("DEAD001"), 30000), "not current again after the link came back");
-    const qint64 recovery = back.elapsed();
-    QVERIFY2(recovery <= recoveryBound(), qPrintable(QString::number(recovery)));
-    QCOMPARE(watch.mostBoxes(), 1);
-    QVERIFY2(watch.largestGap() <= 100, qPrintable(QStringLiteral("gap %1 ms").arg(watch.largestGap())));
+    // The link comes back late in a reconnect.
+    FaultEnd end;
+    endFaultLateInReconnect(
+        *m_form, down, view.boxAfter, watch, [&] { return removeRules(); },
+        [&] { return firstPlate() == QLatin1String("DEAD001"); }, end);
+    if (QTest::currentTestFailed())
+        return;
     figure("link dropped", QStringLiteral("largest gap %1 ms, most boxes %2, box \"%3\" %4 ms after the drop, "
                                           "clock showed %5 times in 30 s, link back %6 ms after the drop, "
                                           "recovered %7 ms after that")
@@ -182,8 +168,8 @@ void TestDeadLink::linkDropped()
                                .arg(text)
                                .arg(view.boxAfter)
                                .arg(view.clockTimes.size())
-                               .arg(backAfter)
-                               .arg(recovery));
+                               .arg(end.endedAfter)
+                               .arg(end.recovery));
 }
 
 void TestDeadLink::answersDroppedMidResult()

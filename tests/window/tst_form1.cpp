@@ -249,7 +249,7 @@ void TestForm1::componentsAndLayout()
     }
     // The legend's cars are drawn to fit their boxes; the slots show the 48-pixel pictures.
     QCOMPARE(form.findChild<PictureBox*>(QStringLiteral("red"))->pixmap().deviceIndependentSize(), QSizeF(28, 28));
-    QCOMPARE(form.pairPicture(SlotPicture::Red, false).deviceIndependentSize(), QSizeF(48, 48));
+    QCOMPARE(form.pairPicture(SlotPicture::Open, false).deviceIndependentSize(), QSizeF(48, 48));
 
     // Panel1 stays on the right edge when the window grows.
     form.show();
@@ -325,8 +325,8 @@ void TestForm1::slotsInSlotOrder()
 void TestForm1::firstLook()
 {
     TForm1& form = *m_form;
-    const QPixmap grey = form.pairPicture(SlotPicture::Grey, false);
-    const QPixmap greyHover = form.pairPicture(SlotPicture::Grey, true);
+    const QPixmap grey = form.pairPicture(SlotPicture::Free, false);
+    const QPixmap greyHover = form.pairPicture(SlotPicture::Free, true);
     TSlotButton* topLeft = nullptr;
     TSlotButton* bottomRight = nullptr;
     for (int i = 0; i < 120; ++i) {
@@ -380,10 +380,10 @@ void TestForm1::refreshShowsTheYard()
         QColor colour;
     };
     const Expected expected[] = {
-        {"BRA2E19", SlotPicture::Red, QColor(0x80, 0x00, 0x80)},
-        {"RIO4F23", SlotPicture::Yellow, QColor(0x00, 0x00, 0x80)},
-        {"SEM PLACA", SlotPicture::Green, QColor(0x00, 0x80, 0x00)},
-        {"XYZ9A99", SlotPicture::Grey, QColor(0x80, 0x80, 0x80)},
+        {"BRA2E19", SlotPicture::Open, QColor(0x80, 0x00, 0x80)},
+        {"RIO4F23", SlotPicture::AwaitingApproval, QColor(0x00, 0x00, 0x80)},
+        {"SEM PLACA", SlotPicture::AwaitingCollection, QColor(0x00, 0x80, 0x00)},
+        {"XYZ9A99", SlotPicture::Free, QColor(0x80, 0x80, 0x80)},
     };
     for (int i = 0; i < 4; ++i) {
         TSlotButton* slot = m_form->slotButton(i);

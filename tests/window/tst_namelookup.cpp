@@ -1,11 +1,12 @@
 // The board names its server by host name, and the name server stops answering: the board
 // runs on, since no name lookup ever holds up its event loop. It runs in a network
-// namespace whose name server is the test's own (tests/support/name-server.py), so it is
-// run through tests/support/netns-pair.sh.
+// namespace whose name server is the test's own (tests/support/tools/name-server.py), so it is
+// run through tests/support/tools/netns-pair.sh.
 
 #include "AnalogClock.h"
 #include "BalloonHint.h"
 #include "BoardWatch.h"
+#include "PairedServer.h"
 #include "PrivateServer.h"
 #include "ProcessLines.h"
 #include "Startup.h"
@@ -51,7 +52,7 @@ private:
     bool nameServer(const QString& command);
     // The name server's next line, once it has come whole; empty if none came in time.
     QByteArray nameServerLine(int timeoutMs);
-    bool setPlate(const QString& plate) const;
+    bool setPlate(const QString& plate) const { return setWatchedPlate(*m_server, plate); }
 
     std::unique_ptr<PrivateServer> m_server;
     QProcess m_nameServer;
@@ -60,30 +61,24 @@ private:
 
 void TestNameLookup::initTestCase()
 {
-    const QString ns = qEnvironmentVariable("SARTELO_NETNS_SERVER");
-    const QString serverAddress = qEnvironmentVariable("SARTELO_NETNS_SERVER_ADDRESS");
-    const QString boardAddress = qEnvironmentVariable("SARTELO_NETNS_BOARD_ADDRESS");
-    if (ns.isEmpty() || serverAddress.isEmpty())
-        QFAIL("no network namespaces: run this test through tests/support/netns-pair.sh");
+    const NamespacePair pair;
+    if (!pair.isSet())
+        QFAIL("no network namespaces: run this test through tests/support/tools/netns-pair.sh");
     ensureTahoma();
     m_server = std::make_unique<PrivateServer>();
-    QVERIFY2(m_server->start({QStringLiteral("--bind-address=") + serverAddress},
-                             {QStringLiteral("ip"), QStringLiteral("netns"), QStringLiteral("exec"), ns}),
-             "the server in its namespace did not start");
-    QVERIFY(m_server->createOrderDatabase());
-    QVERIFY(m_server->sql(
-        QStringLiteral("CREATE USER 'sartelo_board'@'%1' IDENTIFIED BY '%2'; GRANT SELECT ON tolmara.* TO "
-                       "'sartelo_board'@'%1'; USE tolmara; INSERT INTO pedido (numped, sequencia, codcli, codmoeda, "
-                       "status, tipoos, tipopedido, placa, vlliquido) VALUES (5000, 1, 1, 1, 'A', 'S', 'I', 'P000', 1)")
-            .arg(boardAddress, m_server->password())));
+    QVERIFY2(startPairedServer(*m_server, pair, m_server->password()), "the server in its namespace did not start");
+    QVERIFY(m_server->sql(QStringLiteral("USE tolmara; INSERT INTO pedido (numped, sequencia, codcli, codmoeda, "
+                                         "status, tipoos, tipopedido, placa, vlliquido) "
+                                         "VALUES (5000, 1, 1, 1, 'A', 'S', 'I', 'P000', 1)")));
+    const QString serverAddress = pair.serverAddress;
+    const QString ns = pair.serverNamespace;
     m_optionFile = m_server->writeOptionFile(
         QStringLiteral("my.cnf"), QStringLiteral("[sartelo]\nhost=%1\nuser=sartelo_board\n").arg(serverName));
 
     m_nameServer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_nameServer.start(QStringLiteral("ip"),
                        {QStringLiteral("netns"), QStringLiteral("exec"), ns, QStringLiteral("python3"),
-                        QStringLiteral(SARTELO_SUPPORT_DIR "/name-server.py"), serverAddress, serverName,
-                        serverAddress});
+                        QStringLiteral(SARTELO_TOOLS_DIR "/name-server.py"), serverAddress, serverName, serverAddress});
     QCOMPARE(nameServerLine(10000), QByteArray("READY"));
 }
 
@@ -112,11 +107,6 @@ bool TestNameLookup::nameServer(const QString& command)
 QByteArray TestNameLookup::nameServerLine(int timeoutMs)
 {
     return readWholeLine(m_nameServer, timeoutMs);
-}
-
-bool TestNameLookup::setPlate(const QString& plate) const
-{
-    return m_server->sql(QStringLiteral("UPDATE tolmara.pedido SET placa = '%1' WHERE numped = 5000").arg(plate));
 }
 
 void TestNameLookup::silentNameServerWhileRunning()
@@ -151,17 +141,12 @@ void TestNameLookup::silentNameServerWhileRunning()
     QCOMPARE(boardState(form), before);
 
     // It answers again late in a reconnect.
-    const qint64 answersAfter = lateInReconnect(view.boxAfter, silent.elapsed());
-    QTest::qWait(int(answersAfter - silent.elapsed()));
-    QVERIFY(nameServer(QStringLiteral("answer")));
-    QElapsedTimer back;
-    back.start();
-    QVERIFY2(QTest::qWaitFor([&] { return painted->text() == QLatin1String("LOOKUP1") && !form.errorBox(); }, 30000),
-             "not current again after the name server answered");
-    const qint64 recovery = back.elapsed();
-    QVERIFY2(recovery <= recoveryBound(), qPrintable(QString::number(recovery)));
-    QCOMPARE(watch.mostBoxes(), 1);
-    QVERIFY2(watch.largestGap() <= 100, qPrintable(QStringLiteral("gap %1 ms").arg(watch.largestGap())));
+    FaultEnd end;
+    endFaultLateInReconnect(
+        form, silent, view.boxAfter, watch, [&] { return nameServer(QStringLiteral("answer")); },
+        [&] { return painted->text() == QLatin1String("LOOKUP1"); }, end);
+    if (QTest::currentTestFailed())
+        return;
     figure("silent name server", QStringLiteral("largest gap %1 ms, most boxes %2, box \"%3\" %4 ms after it fell "
                                                 "silent, clock showed %5 times in 30 s, answered again %6 ms "
                                                 "after it fell silent, recovered %7 ms after that")
@@ -170,24 +155,18 @@ void TestNameLookup::silentNameServerWhileRunning()
                                      .arg(text)
                                      .arg(view.boxAfter)
                                      .arg(view.clockTimes.size())
-                                     .arg(answersAfter)
-                                     .arg(recovery));
+                                     .arg(end.endedAfter)
+                                     .arg(end.recovery));
 }
 
 void TestNameLookup::silentNameServerAtStart()
 {
     // The start-up connect gives up in time too: one box, then exit code 1.
     QVERIFY(nameServer(QStringLiteral("silent")));
-    QElapsedTimer started;
-    started.start();
-    QStringList texts;
-    qint64 boxAfter = -1;
-    const auto onBox = [&](QMessageBox* box) {
-        if (boxAfter < 0)
-            boxAfter = started.elapsed();
-        texts << box->text();
-    };
-    QCOMPARE(runBoardWatchingBoxes(PrivateServer::boardSettings(m_optionFile), onBox, 40000), 1);
+    const StartupBoxes boxes = runBoardCollectingBoxes(PrivateServer::boardSettings(m_optionFile), 40000);
+    const QStringList& texts = boxes.texts;
+    const qint64 boxAfter = boxes.firstAfter;
+    QCOMPARE(boxes.exitCode, 1);
     QCOMPARE(texts.size(), 1);
     const ConnectionSettings settings;
     QVERIFY2(boxAfter <= qint64(settings.connectTimeoutSeconds) * 1000, qPrintable(QString::number(boxAfter)));
@@ -235,16 +214,10 @@ void TestNameLookup::unknownName()
     // A name that does not resolve: one box with the library's message, at start.
     const QString optionFile = m_server->writeOptionFile(
         QStringLiteral("unknown.cnf"), QStringLiteral("[sartelo]\nhost=nowhere\nuser=sartelo_board\n"));
-    QElapsedTimer started;
-    started.start();
-    QStringList texts;
-    qint64 boxAfter = -1;
-    const auto onBox = [&](QMessageBox* box) {
-        if (boxAfter < 0)
-            boxAfter = started.elapsed();
-        texts << box->text();
-    };
-    QCOMPARE(runBoardWatchingBoxes(PrivateServer::boardSettings(optionFile), onBox, 40000), 1);
+    const StartupBoxes boxes = runBoardCollectingBoxes(PrivateServer::boardSettings(optionFile), 40000);
+    const QStringList& texts = boxes.texts;
+    const qint64 boxAfter = boxes.firstAfter;
+    QCOMPARE(boxes.exitCode, 1);
     QCOMPARE(texts.size(), 1);
     QVERIFY2(texts.first().contains(QStringLiteral("nowhere")), qPrintable(texts.first()));
     QVERIFY(!texts.first().contains(m_server->password()));

@@ -2,7 +2,7 @@
 #include "BoardTick.h"
 #include "BoardWatch.h"
 #include "DatabaseError.h"
-#include "MemoryCursor.h"
+#include "MemoryFetch.h"
 #include "TForm1.h"
 #include "TSlotButton.h"
 
@@ -12,7 +12,7 @@
 #include <QTest>
 #include <QTimer>
 
-// The refresh policy of the window, on an in-memory cursor: every tick in milliseconds.
+// The refresh policy of the window, on orders in memory: every tick in milliseconds.
 // Each tick sends the statement; one error box at a time, closed by the next refresh that
 // succeeds, the board kept as it was meanwhile; Timer1 off while a tick runs and on again
 // after every tick; a tick never starts while another runs; no tick's result is held to
@@ -40,23 +40,22 @@ void TestRefreshPolicy::ticks()
 {
     QFETCH(QList<bool>, outcomes);
 
-    MemoryCursor cursor({orderRow(7001, QStringLiteral("A"), QStringLiteral("BRA2E19"))});
-    TForm1 form(cursor);
+    MemoryFetch fetch({orderRow(7001, QStringLiteral("A"), QStringLiteral("BRA2E19"))});
+    TForm1 form(fetch);
     form.show();
     QPointer<QMessageBox> firstBox;
     bool shownBefore = false;
     for (int k = 0; k < outcomes.size(); ++k) {
         const bool ok = outcomes[k];
         if (!ok) {
-            cursor.failNextOpen([] {
-                throw DatabaseError(DatabaseError::Kind::Connection, QStringLiteral("Lost connection to server"), 2013);
-            });
+            fetch.failNextFetch(
+                DatabaseError(DatabaseError::Kind::Connection, QStringLiteral("Lost connection to server"), 2013));
         }
-        const int opensBefore = cursor.asyncOpens();
+        const int opensBefore = fetch.fetches();
         bool overlapped = false;
         // A second tick asked for while this one runs must not start.
         QTimer::singleShot(0, &form, [&] {
-            if (cursor.isBusy()) {
+            if (fetch.isBusy()) {
                 QVERIFY(!form.timer1()->isActive());
                 form.Timer1Timer();
                 overlapped = true;
@@ -68,10 +67,10 @@ void TestRefreshPolicy::ticks()
         QCOMPARE(tick.succeeded, ok);
         QVERIFY(tick.timerOffMeanwhile);
         QVERIFY(form.timer1()->isActive());
-        QCOMPARE(cursor.asyncOpens(), opensBefore + 1);
-        QCOMPARE(cursor.text(), boardStatementLines);
+        QCOMPARE(fetch.fetches(), opensBefore + 1);
+        QCOMPARE(fetch.text(), boardStatementLines);
         QVERIFY2(overlapped, "no second tick was asked for while the first ran");
-        QVERIFY2(cursor.recordCount() == 0, "the result is held after the tick");
+        QVERIFY2(fetch.cursor().recordCount() == 0, "the result is held after the tick");
 
         if (ok) {
             // Closed by the success itself, and gone once the loop has deleted it.

@@ -19,6 +19,7 @@
 #include <QTest>
 #include <QTimer>
 #include <memory>
+#include <mysql.h>
 
 class TestTls : public QObject
 {
@@ -51,7 +52,7 @@ void TestTls::initTestCase()
     // The certificates go in the server's folder, which is the test's and goes with it.
     m_server = std::make_unique<PrivateServer>();
     const QString folder = m_server->folder();
-    QCOMPARE(QProcess::execute(QStringLiteral("bash"), {QStringLiteral(SARTELO_SUPPORT_DIR "/make-certs.sh"), folder}),
+    QCOMPARE(QProcess::execute(QStringLiteral("bash"), {QStringLiteral(SARTELO_TOOLS_DIR "/make-certs.sh"), folder}),
              0);
     QVERIFY(QFile::copy(certificate(QStringLiteral("server.pem")), certificate(QStringLiteral("presented.pem"))));
     QVERIFY(QFile::copy(certificate(QStringLiteral("server.key")), certificate(QStringLiteral("presented.key"))));

@@ -240,8 +240,8 @@ void TestWallMode::relayoutFollowsTheWindow()
     QCOMPARE(first->text(), QStringLiteral("BRA2E19"));
     QVERIFY(qAbs(first->picture().deviceIndependentSize().width() - 2 * before.deviceIndependentSize().width()) <= 1);
     QVERIFY(qAbs(QFontInfo(first->font()).pixelSize() - 2 * captionBefore) <= 1);
-    QCOMPARE(first->picture().cacheKey(), m_form->pairPicture(SlotPicture::Red, false).cacheKey());
-    QCOMPARE(m_form->slotButton(5)->picture().cacheKey(), m_form->pairPicture(SlotPicture::Grey, false).cacheKey());
+    QCOMPARE(first->picture().cacheKey(), m_form->pairPicture(SlotPicture::Open, false).cacheKey());
+    QCOMPARE(m_form->slotButton(5)->picture().cacheKey(), m_form->pairPicture(SlotPicture::Free, false).cacheKey());
     const QRect panel1 = m_form->findChild<QWidget*>(QStringLiteral("Panel1"))->geometry();
     QCOMPARE(panel1.right(), 3839);
     QCOMPARE(panel1.bottom(), 2159);

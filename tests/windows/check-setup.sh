@@ -25,8 +25,8 @@ scenario=check-setup
 work=$(mktemp -d "${TMPDIR:-/tmp}/sartelo-setup.XXXXXX")
 database=""
 
-# shellcheck source=../support/x-session.sh
-. "$here/../support/x-session.sh"
+# shellcheck source=../support/tools/x-session.sh
+. "$here/../support/tools/x-session.sh"
 
 for name in DISPLAY WINEPREFIX SARTELO_TEST_SERVER_DIR SARTELO_SCRIPTS_DIR; do
     [ -n "${!name:-}" ] || fail "\$$name is not set: run this through scripts/windows/test.sh"

@@ -34,8 +34,8 @@ desktop_set=""
 database=""
 balloon_geometry=""
 
-# shellcheck source=tests/support/x-session.sh
-. "$root/tests/support/x-session.sh"
+# shellcheck source=tests/support/tools/x-session.sh
+. "$root/tests/support/tools/x-session.sh"
 
 # Wine's virtual desktop for the maximized window: without a window manager a maximized
 # window keeps its restored size on the X screen, while a desktop gives it the screen as
@@ -118,7 +118,7 @@ start_board() { # start_board OPTION_FOLDER [ARGUMENT...]
 screenshot() { import -window root "$work/screen.png"; }
 # The most frequent colour of a rectangle of the last screenshot (white and grey left out),
 # and how many of its pixels are near COLOUR: colour_in X Y W H [COLOUR]
-colour_in() { python3 "$root/tests/support/dominant-colour.py" "$work/screen.png" "$@"; }
+colour_in() { python3 "$root/tests/support/tools/dominant-colour.py" "$work/screen.png" "$@"; }
 
 # The status colours, as the board paints them.
 declare -A colour=([open]="#800080" [approval]="#000080" [collection]="#008000" [free]="#808080")

@@ -8,7 +8,7 @@
 # for `ip netns exec`), SARTELO_NETNS_SERVER_ADDRESS and SARTELO_NETNS_BOARD_ADDRESS set.
 # The board's namespace asks the server's address for host names (`ip netns exec` puts
 # /etc/netns/NAME/resolv.conf in place of /etc/resolv.conf): a test's own name server
-# (tests/support/name-server.py) may listen there.
+# (tests/support/tools/name-server.py) may listen there.
 # Both namespaces have a loopback of their own and no other link: no traffic leaves
 # this machine. Exits 77 (a skip) where namespaces cannot be made, as without root.
 set -euo pipefail

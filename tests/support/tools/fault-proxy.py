@@ -15,6 +15,9 @@ commands on stdin, one a line, and answers each with "OK <command>" once it hold
                          reads malformed packets rather than waiting for more
     cut [N]              the answers to the next N SELECTs (1) stop after their first packet,
                          and both sides are closed
+    stall N              the answer to the next SELECT stops after its first N packets, and
+                         the rest is held back for as long as the connection lasts: a
+                         server that stops in the middle of the rows
     error CODE [TEXT]    the next SELECT is answered by the proxy with this error packet and
                          never reaches the server
     refuse CODE [TEXT]   new connections get this error packet instead of the greeting
@@ -38,7 +41,7 @@ lock = threading.Condition()
 state = {
     "mode": "pass",  # pass | trickle | silent
     "rate": 1.0,
-    "armed": [],  # ("corrupt",) | ("cut",) | ("error", code, text): one for each next query
+    "armed": [],  # ("corrupt",) | ("cut",) | ("stall", n) | ("error", code, text): one for each next query
     "refuse": None,  # (code, text) for new connections
     "hold": False,  # new connections are held, unanswered, until the proxy ends
 }
@@ -86,6 +89,7 @@ class Connection:
         self.server = server
         self.corrupting = None  # "armed", then "started" once the answer's first packet passed
         self.cut_after = None  # packets still to forward before the cut
+        self.stall_after = None  # packets still to forward before the rest is held back
         self.closed = False
 
     def close(self):
@@ -128,6 +132,8 @@ class Connection:
                     self.corrupting = "armed"
                 if armed and armed[0] == "cut":
                     self.cut_after = 1
+                if armed and armed[0] == "stall":
+                    self.stall_after = armed[1]
             try:
                 self.server.sendall(header + payload)
             except OSError:
@@ -145,6 +151,12 @@ class Connection:
             if self.cut_after is not None:
                 self.cut_after -= 1
                 if self.cut_after <= 0:
+                    break
+            if self.stall_after is not None:
+                self.stall_after -= 1
+                if self.stall_after <= 0:
+                    while not self.closed:
+                        time.sleep(0.05)
                     break
         self.close()
 
@@ -191,6 +203,8 @@ def command(line):
             state["rate"] = float(words[1]) if len(words) > 1 else 1.0
         elif name == "silent":
             state["mode"] = "silent"
+        elif name == "stall":
+            state["armed"].append(("stall", int(words[1])))
         elif name in ("corrupt", "cut"):
             state["armed"] += [(name,)] * (int(words[1]) if len(words) > 1 else 1)
         elif name == "error":

@@ -11,6 +11,9 @@
 #   x_server_start SIZE      the same server without the check's exit: sets $x_display and
 #                            $x_server_pid, or prints why not and returns 1
 #   stop_process PID...      stops processes and all their descendants, waits until gone
+#   hold_unused_display      a display number that no X server has, held as a server's own
+#                            (so that none of these takes it) until release_unused_display:
+#                            sets $unused_display (":N"), or fails the check
 #
 # Two things made a display come and go under the checks' feet:
 # - An X server resets when its last client leaves, and a client that is still connecting
@@ -84,14 +87,8 @@ x_server_start() { # x_server_start WIDTHxHEIGHT
     x_display=""
     x_server_pid=""
     [[ "$size" =~ ^[0-9]+x[0-9]+$ ]] || { echo "screen size \"$size\" is not WIDTHxHEIGHT" >&2; return 1; }
-    if [ ! -d "$x_lock_dir" ]; then
-        { mkdir -p "$x_lock_dir" && chmod 1777 "$x_lock_dir"; } || true
-    fi
     for n in $(seq "$x_first_display" "$x_last_display"); do
-        if [ ! -e "$x_lock_dir/$n" ]; then
-            { : >>"$x_lock_dir/$n" && chmod 666 "$x_lock_dir/$n"; } 2>/dev/null || true
-        fi
-        exec {lock}<"$x_lock_dir/$n" || { echo "cannot open the lock $x_lock_dir/$n" >&2; return 1; }
+        exec {lock}<"$(x_display_lock "$n")" || { echo "cannot open the lock $x_lock_dir/$n" >&2; return 1; }
         if ! flock -n "$lock"; then
             exec {lock}>&-
             continue
@@ -134,6 +131,38 @@ x_server_start() { # x_server_start WIDTHxHEIGHT
     done
     echo "tried $tried display numbers" >&2
     return 1
+}
+
+x_display_lock() { # x_display_lock N: the lock file of display N, made where it is missing
+    if [ ! -d "$x_lock_dir" ]; then
+        { mkdir -p "$x_lock_dir" && chmod 1777 "$x_lock_dir"; } || true
+    fi
+    if [ ! -e "$x_lock_dir/$1" ]; then
+        { : >>"$x_lock_dir/$1" && chmod 666 "$x_lock_dir/$1"; } 2>/dev/null || true
+    fi
+    echo "$x_lock_dir/$1"
+}
+
+unused_display=""
+unused_display_lock=""
+hold_unused_display() {
+    local n
+    for n in $(seq "$x_last_display" -1 "$x_first_display"); do
+        exec {unused_display_lock}<"$(x_display_lock "$n")" || continue
+        if flock -n "$unused_display_lock" && ! display_in_use "$n"; then
+            unused_display=":$n"
+            return 0
+        fi
+        exec {unused_display_lock}>&-
+        unused_display_lock=""
+    done
+    fail "no unused display number could be had"
+}
+
+release_unused_display() {
+    [ -z "$unused_display_lock" ] || exec {unused_display_lock}>&-
+    unused_display_lock=""
+    unused_display=""
 }
 
 start_x() { # start_x [WIDTHxHEIGHT]

@@ -1,0 +1,125 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="pt_BR">
+<context>
+    <name>CommandLine</name>
+    <message>
+        <source>Sartelo: unknown option &apos;%1&apos;</source>
+        <translation>Sartelo: opção desconhecida &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>Sartelo: unexpected argument &apos;%1&apos;</source>
+        <translation>Sartelo: argumento inesperado &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>Sartelo: option &apos;%1&apos; needs a value</source>
+        <translation>Sartelo: a opção &apos;%1&apos; precisa de um valor</translation>
+    </message>
+    <message>
+        <source>Usage: Sartelo [--wall]
+Shows the service orders in the workshop&apos;s yard.
+  --wall     fill the whole screen, for a wall screen: the board scales
+             to it and the screen saver stays off while it runs
+  -h, --help show this help
+  --version  show the program&apos;s version
+</source>
+        <translation>Uso: Sartelo [--wall]
+Mostra as ordens de serviço no pátio da oficina.
+  --wall     ocupa a tela inteira, para uma tela de parede: o painel se ajusta
+             a ela e a proteção de tela fica desligada enquanto ele roda
+  -h, --help mostra esta ajuda
+  --version  mostra a versão do programa
+</translation>
+    </message>
+    <message>
+        <source>Sartelo: no display to open: DISPLAY is not set</source>
+        <translation>Sartelo: não há tela para abrir: DISPLAY não está definido</translation>
+    </message>
+    <message>
+        <source>Sartelo: cannot open the display &apos;%1&apos; (DISPLAY)</source>
+        <translation>Sartelo: não foi possível abrir a tela &apos;%1&apos; (DISPLAY)</translation>
+    </message>
+</context>
+<context>
+    <name>DatabaseError</name>
+    <message>
+        <source>Connection error</source>
+        <translation>Erro de conexão</translation>
+    </message>
+    <message>
+        <source>Query error</source>
+        <translation>Erro na consulta</translation>
+    </message>
+    <message>
+        <source>Field error</source>
+        <translation>Erro de campo</translation>
+    </message>
+    <message>
+        <source>Database error</source>
+        <translation>Erro do banco de dados</translation>
+    </message>
+    <message>
+        <source>The server did not answer within %1 seconds.</source>
+        <translation>O servidor não respondeu em %1 segundos.</translation>
+    </message>
+    <message>
+        <source>The database reported an error without a message or an error number.</source>
+        <translation>O banco de dados informou um erro sem mensagem nem número de erro.</translation>
+    </message>
+    <message>
+        <source>The database reported error %1 without a message.</source>
+        <translation>O banco de dados informou o erro %1 sem mensagem.</translation>
+    </message>
+    <message>
+        <source>The client library refused a connection option (%1)</source>
+        <translation>A biblioteca cliente recusou uma opção de conexão (%1)</translation>
+    </message>
+    <message>
+        <source>Out of memory for a new connection</source>
+        <translation>Sem memória para uma nova conexão</translation>
+    </message>
+    <message>
+        <source>The statement returned no result set</source>
+        <translation>A consulta não retornou um conjunto de resultados</translation>
+    </message>
+    <message>
+        <source>Out of memory while reading the orders.</source>
+        <translation>Sem memória ao ler as ordens.</translation>
+    </message>
+    <message>
+        <source>Field &apos;%1&apos; not found: the result has no column &apos;%2&apos;</source>
+        <translation>Campo &apos;%1&apos; não encontrado: o resultado não tem a coluna &apos;%2&apos;</translation>
+    </message>
+    <message>
+        <source>Field &apos;%1&apos;: column &apos;%2&apos; is of an incompatible type (%3)</source>
+        <translation>Campo &apos;%1&apos;: a coluna &apos;%2&apos; é de um tipo incompatível (%3)</translation>
+    </message>
+    <message>
+        <source>an integer type</source>
+        <translation>um tipo inteiro</translation>
+    </message>
+    <message>
+        <source>a character type</source>
+        <translation>um tipo de texto</translation>
+    </message>
+    <message>
+        <source>DATE, DATETIME or TIMESTAMP</source>
+        <translation>DATE, DATETIME ou TIMESTAMP</translation>
+    </message>
+    <message>
+        <source>DOUBLE, FLOAT or DECIMAL</source>
+        <translation>DOUBLE, FLOAT ou DECIMAL</translation>
+    </message>
+    <message>
+        <source>expected %1, got %2</source>
+        <translation>esperado %1, recebido %2</translation>
+    </message>
+</context>
+<context>
+    <name>Startup</name>
+    <message>
+        <source>Error: </source>
+        <translation>Erro: </translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,247 @@
+#include "OrderFetch.h"
+
+#include "OrderConnection.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <mysql.h>
+#include <new>
+#include <optional>
+#include <utility>
+
+namespace {
+
+DatabaseError statementError(MYSQL* mysql)
+{
+    return DatabaseError(DatabaseError::Kind::Statement, QString::fromUtf8(mysql_error(mysql)), mysql_errno(mysql));
+}
+
+} // namespace
+
+OrderFetch::OrderFetch(OrderConnection& connection, QObject* parent)
+    : OrderSource(parent)
+    , m_connection(connection)
+{
+    // Precise: a coarse timer may give a fetch up as much as 5% before its deadline.
+    m_deadline.setSingleShot(true);
+    m_deadline.setTimerType(Qt::PreciseTimer);
+    connect(&m_deadline, &QTimer::timeout, this, &OrderFetch::deadlinePassed);
+    // Precise: the board is current within a tick of the server being reachable again only
+    // if each fresh attempt starts on time, not up to 5% late.
+    m_connectRetry.setSingleShot(true);
+    m_connectRetry.setTimerType(Qt::PreciseTimer);
+    connect(&m_connectRetry, &QTimer::timeout, this, &OrderFetch::connectAttempt);
+}
+
+OrderFetch::~OrderFetch()
+{
+    if (m_stored)
+        MysqlResultFreer()(m_stored);
+    // A fetch under way leaves its connection in the middle of a command.
+    if (isBusy())
+        m_connection.close();
+}
+
+bool OrderFetch::canMove(Phase from, Phase to)
+{
+    switch (from) {
+    case Phase::Idle:
+    case Phase::Done:
+        // start(): on the connection kept from before, or on a new one.
+        return to == Phase::Sending || to == Phase::Connecting;
+    case Phase::Connecting:
+        // Connected; past the deadline where that is told; the connect failed or the deadline passed.
+        return to == Phase::Sending || to == Phase::Unreached || to == Phase::Done;
+    case Phase::Unreached:
+        // Connected at last, with a deadline of its own; the connect failed.
+        return to == Phase::Sending || to == Phase::Done;
+    case Phase::Sending:
+        // The answer's head came; the kept connection was found lost; failed, or past the deadline.
+        return to == Phase::Storing || to == Phase::Connecting || to == Phase::Done;
+    case Phase::Storing:
+        // The kept connection was found lost; the rows are in, or the fetch failed.
+        return to == Phase::Connecting || to == Phase::Done;
+    }
+    return false;
+}
+
+void OrderFetch::moveTo(Phase next)
+{
+    Q_ASSERT_X(canMove(m_phase, next), "OrderFetch::moveTo", "a move between phases that is not allowed");
+    const Phase from = std::exchange(m_phase, next);
+    emit phaseChanged(next);
+    switch (next) {
+    case Phase::Idle:
+        break;
+    case Phase::Connecting:
+        connectAttempt();
+        break;
+    case Phase::Unreached:
+        break;
+    case Phase::Sending:
+        if (from == Phase::Unreached)
+            startDeadline();
+        send();
+        break;
+    case Phase::Storing:
+        store();
+        break;
+    case Phase::Done:
+        m_call.cancel();
+        m_deadline.stop();
+        m_connectRetry.stop();
+        break;
+    }
+}
+
+void OrderFetch::start()
+{
+    if (isBusy())
+        return;
+    m_query.close();
+    m_mayReconnect = m_connection.isOpen();
+    startDeadline();
+    moveTo(m_mayReconnect ? Phase::Sending : Phase::Connecting);
+}
+
+OrderQuery& OrderFetch::open()
+{
+    // The asynchronous fetch, waited for: one way to the server, one rule for sending again.
+    std::optional<DatabaseError> failure;
+    QEventLoop loop;
+    const auto fetchedConnection = connect(this, &OrderSource::fetched, &loop, [&] { loop.quit(); });
+    const auto failedConnection = connect(this, &OrderSource::failed, &loop, [&](const DatabaseError& error) {
+        failure = error;
+        loop.quit();
+    });
+    start();
+    if (isBusy())
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    disconnect(fetchedConnection);
+    disconnect(failedConnection);
+    if (failure)
+        throw *failure;
+    return m_query;
+}
+
+QString OrderFetch::text() const
+{
+    return statement().join(QStringLiteral("\r\n"));
+}
+
+void OrderFetch::connectAttempt()
+{
+    // Each attempt drops the one under way, if any.
+    if (const unsigned int seconds = m_connection.settings().connectRetrySeconds)
+        m_connectRetry.start(int(seconds) * 1000);
+    m_connection.openAsync(this, [this](const std::optional<DatabaseError>& error) {
+        m_connectRetry.stop();
+        if (error)
+            end(*error);
+        else
+            moveTo(Phase::Sending);
+    });
+}
+
+void OrderFetch::send()
+{
+    MYSQL* mysql = m_connection.handle();
+    m_sent = text().toUtf8();
+    m_queryError = 0;
+    const int status = mysql_real_query_start(&m_queryError, mysql, m_sent.constData(), m_sent.size());
+    m_call.run(
+        mysql, status, [this, mysql](int ready) { return mysql_real_query_cont(&m_queryError, mysql, ready); },
+        [this, mysql] {
+            if (m_queryError != 0)
+                fail(statementError(mysql));
+            else
+                moveTo(Phase::Storing);
+        });
+}
+
+void OrderFetch::store()
+{
+    MYSQL* mysql = m_connection.handle();
+    m_stored = nullptr;
+    const int status = mysql_store_result_start(&m_stored, mysql);
+    m_call.run(
+        mysql, status, [this, mysql](int ready) { return mysql_store_result_cont(&m_stored, mysql, ready); },
+        [this] { storeEnded(); });
+}
+
+void OrderFetch::storeEnded()
+{
+    MYSQL* mysql = m_connection.handle();
+    MysqlResult result{std::exchange(m_stored, nullptr)};
+    if (!result) {
+        if (mysql_errno(mysql) != 0)
+            fail(statementError(mysql));
+        else
+            fail(DatabaseError(DatabaseError::Kind::Field, QCoreApplication::translate("DatabaseError", "The statement returned no result set")));
+        return;
+    }
+    try {
+        m_query = OrderQuery(OrderResult(std::move(result)));
+    } catch (const DatabaseError& error) {
+        fail(error);
+        return;
+    } catch (const std::bad_alloc&) {
+        // From the event loop nothing may escape: the fetch fails instead. The whole answer
+        // was read, so the connection stays in step.
+        fail(DatabaseError(DatabaseError::Kind::Statement, QCoreApplication::translate("DatabaseError", "Out of memory while reading the orders.")));
+        return;
+    }
+    succeed();
+}
+
+void OrderFetch::startDeadline()
+{
+    if (const unsigned int seconds = m_connection.settings().answerDeadlineSeconds)
+        m_deadline.start(int(seconds) * 1000);
+}
+
+void OrderFetch::deadlinePassed()
+{
+    const DatabaseError noAnswer = DatabaseError::noAnswer(m_connection.settings().answerDeadlineSeconds);
+    if (m_phase == Phase::Connecting && m_connectPastDeadline) {
+        // The statement has not been sent, so nothing of it is under way on the server: the
+        // caller hears of the deadline, and the connect goes on, so that the fetch ends soon
+        // after the server can be reached again.
+        moveTo(Phase::Unreached);
+        emit unreached(noAnswer);
+        return;
+    }
+    // Whatever the library was waiting for, the connection is out of step: it goes.
+    m_call.cancel();
+    if (m_stored)
+        MysqlResultFreer()(std::exchange(m_stored, nullptr));
+    m_connection.close();
+    end(noAnswer);
+}
+
+void OrderFetch::fail(const DatabaseError& error)
+{
+    if (error.connectionLost()) {
+        m_connection.close();
+        if (std::exchange(m_mayReconnect, false) && !m_call.timedOut()) {
+            // A connection the server dropped since the last fetch: connect again and send once
+            // more. A server that stopped answering is another matter: that is told at once.
+            moveTo(Phase::Connecting);
+            return;
+        }
+    }
+    end(error);
+}
+
+void OrderFetch::succeed()
+{
+    moveTo(Phase::Done);
+    emit fetched(m_query);
+}
+
+void OrderFetch::end(const DatabaseError& error)
+{
+    m_query.close();
+    moveTo(Phase::Done);
+    emit failed(error);
+}

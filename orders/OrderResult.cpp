@@ -1,0 +1,86 @@
+#include "OrderResult.h"
+
+#include "ColumnTypes.h"
+#include "DatabaseError.h"
+
+#include <QCoreApplication>
+#include <cstring>
+#include <mysql.h>
+#include <utility>
+
+OrderResult::OrderResult(MysqlResult result)
+    : m_result(std::move(result))
+{
+    MYSQL_RES* res = m_result.get();
+    const unsigned int columnCount = mysql_num_fields(res);
+    const MYSQL_FIELD* columns = mysql_fetch_fields(res);
+
+    for (int f = 0; f < OrderFieldCount; ++f) {
+        const FieldDefinition& field = orderFields[f];
+        unsigned int found = columnCount;
+        for (unsigned int c = 0; c < columnCount; ++c) {
+            if (qstricmp(columns[c].name, field.column) == 0) {
+                found = c;
+                break;
+            }
+        }
+        if (found == columnCount) {
+            throw DatabaseError(DatabaseError::Kind::Field,
+                                QCoreApplication::translate("DatabaseError", "Field '%1' not found: the result has no column '%2'")
+                                    .arg(QLatin1String(field.component), QLatin1String(field.column)));
+        }
+        const MYSQL_FIELD& column = columns[found];
+        const QString mismatch = fieldTypeMismatch(field.kind, column.type, column.charsetnr);
+        if (!mismatch.isEmpty()) {
+            throw DatabaseError(DatabaseError::Kind::Field,
+                                QCoreApplication::translate("DatabaseError", "Field '%1': column '%2' is of an incompatible type (%3)")
+                                    .arg(QLatin1String(field.component), QLatin1String(field.column), mismatch));
+        }
+        m_bindings[f] = {found, (column.flags & UNSIGNED_FLAG) != 0};
+    }
+
+    // The values themselves stay in the result's memory until it is freed; each row keeps
+    // its lengths, since the library gives those of the row just fetched only. No value is
+    // longer than the largest packet the protocol allows (1 GB), so 32 bits hold its length.
+    m_rows.reserve(mysql_num_rows(res));
+    while (MYSQL_ROW row = mysql_fetch_row(res)) {
+        const unsigned long* lengths = mysql_fetch_lengths(res);
+        RawRow& raw = m_rows.emplace_back();
+        raw.values = row;
+        for (int f = 0; f < OrderFieldCount; ++f)
+            raw.lengths[f] = quint32(lengths[m_bindings[f].column]);
+    }
+}
+
+FieldValue OrderResult::value(std::size_t row, int field) const
+{
+    const RawRow& raw = m_rows[row];
+    return decodeField(orderFields[field].kind, raw.values[m_bindings[field].column], raw.lengths[field],
+                       m_bindings[field].isUnsigned);
+}
+
+void OrderResult::appendRawKey(std::size_t row, std::span<const int> fields, QByteArray& key) const
+{
+    // Each value as a tag, its length and its bytes. The tags are letters, never the bytes 0
+    // to 4 that start a decoded value's key (appendFieldKey), so that the two never meet.
+    const RawRow& raw = m_rows[row];
+    const qsizetype start = key.size();
+    qsizetype size = start;
+    for (const int field : fields)
+        size += 1 + (raw.values[m_bindings[field].column] ? qsizetype(sizeof(quint64) + raw.lengths[field]) : 0);
+    key.resize(size);
+    char* out = key.data() + start;
+    for (const int field : fields) {
+        const char* data = raw.values[m_bindings[field].column];
+        if (!data) {
+            *out++ = 'n';
+            continue;
+        }
+        *out++ = m_bindings[field].isUnsigned ? 'u' : 's';
+        const quint64 length = raw.lengths[field];
+        std::memcpy(out, &length, sizeof length);
+        out += sizeof length;
+        std::memcpy(out, data, raw.lengths[field]);
+        out += raw.lengths[field];
+    }
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "MysqlHandles.h"
+#include "OrderFields.h"
+
+#include <QByteArray>
+#include <array>
+#include <span>
+#include <vector>
+
+// A result of the open-order query with the field list bound to its columns. The rows
+// stay as the client library received them; a value is decoded when it is read, so a
+// refresh pays only for the columns it uses.
+class OrderResult
+{
+public:
+    OrderResult() = default;
+    // Binds the field list to the result's columns by name. Throws DatabaseError naming
+    // the column that is missing or of an incompatible type.
+    explicit OrderResult(MysqlResult result);
+
+    std::size_t size() const { return m_rows.size(); }
+    // Field `field` (an index into the field list) of row `row`.
+    FieldValue value(std::size_t row, int field) const;
+    // Appends these fields of row `row` to `key` as the server sent them, with whether each
+    // column is UNSIGNED: the same bytes from the same kind of column decode the same.
+    void appendRawKey(std::size_t row, std::span<const int> fields, QByteArray& key) const;
+
+private:
+    struct Binding
+    {
+        unsigned int column = 0;
+        bool isUnsigned = false;
+    };
+    // A row as the library holds it, and the length of each field's value: the lengths the
+    // library gives are those of the row just fetched. 88 bytes a row, next to the
+    // library's own copy of it.
+    struct RawRow
+    {
+        char** values;                                // by column; null for SQL NULL
+        std::array<quint32, OrderFieldCount> lengths; // by field
+    };
+
+    MysqlResult m_result;
+    std::array<Binding, OrderFieldCount> m_bindings{};
+    std::vector<RawRow> m_rows;
+};
