@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs, with apt-get, whatever the build, the tests and the demo need and the
 # machine does not have yet. Safe to run again: it installs nothing that is there.
+#   install-deps.sh [PACKAGE...]   those packages instead (scripts/windows/install-deps.sh)
 set -euo pipefail
 
 packages=(
@@ -19,6 +20,7 @@ packages=(
     qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
     libbenchmark-dev valgrind
 )
+[ $# -gt 0 ] && packages=("$@")
 
 missing=()
 for p in "${packages[@]}"; do

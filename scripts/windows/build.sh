@@ -150,17 +150,26 @@ qt_flags=(
 
 host_qt=$(dpkg-query -W -f='${Version}' qt6-base-dev)
 
+# cross_build NAME SOURCE BUILD PREFIX FLAG...: configures, builds and installs a CMake
+# project for Windows, with its logs in BUILD's folder and their end shown on failure.
+cross_build() {
+    local name=$1 source=$2 build=$3 prefix=$4 logs
+    shift 4
+    logs=$(dirname "$build")
+    cmake -S "$source" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+        -DCMAKE_INSTALL_PREFIX="$prefix" "$@" >"$logs/configure.log" 2>&1 ||
+        { tail -n 40 "$logs/configure.log" >&2; die "$name: the configuration failed"; }
+    cmake --build "$build" --parallel "$jobs" >"$logs/build.log" 2>&1 ||
+        { grep -B2 -A8 -m5 'error' "$logs/build.log" >&2; die "$name: the build failed"; }
+    cmake --install "$build" >/dev/null
+}
+
 build_qt() {
     local version=$1 prefix=$2 work=$cache/work/qtbase
     log "building Qt $version for Windows into $prefix (once; about 40 minutes of CPU)"
     rm -rf "$work" "$prefix"
     unpack qt6-base "$version" "$work/src"
-    cmake -S "$work/src" -B "$work/build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-        -DCMAKE_INSTALL_PREFIX="$prefix" "${qt_flags[@]}" >"$work/configure.log" 2>&1 ||
-        { tail -n 40 "$work/configure.log" >&2; die "Qt's configuration failed"; }
-    cmake --build "$work/build" --parallel "$jobs" >"$work/build.log" 2>&1 ||
-        { grep -B2 -A8 -m5 'error' "$work/build.log" >&2; die "Qt's build failed"; }
-    cmake --install "$work/build" >/dev/null
+    cross_build Qt "$work/src" "$work/build" "$prefix" "${qt_flags[@]}"
     rm -rf "$work"
 }
 
@@ -180,12 +189,7 @@ build_client() {
     log "building the MariaDB client library of mariadb $version for Windows into $prefix (once)"
     rm -rf "$work" "$prefix"
     unpack mariadb "$version" "$work/src"
-    cmake -S "$work/src/libmariadb" -B "$work/build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-        -DCMAKE_INSTALL_PREFIX="$prefix" "${client_flags[@]}" >"$work/configure.log" 2>&1 ||
-        { tail -n 40 "$work/configure.log" >&2; die "the client library's configuration failed"; }
-    cmake --build "$work/build" --parallel "$jobs" >"$work/build.log" 2>&1 ||
-        { grep -B2 -A8 -m5 'error' "$work/build.log" >&2; die "the client library's build failed"; }
-    cmake --install "$work/build" >/dev/null
+    cross_build "the client library" "$work/src/libmariadb" "$work/build" "$prefix" "${client_flags[@]}"
     # Its build installs no pkg-config file on Windows, and names its import library
     # liblibmariadb.dll.a: this one lets the board's build find it as it does on Linux.
     client_version=$(sed -n 's/^#define MARIADB_PACKAGE_VERSION "\(.*\)"/\1/p' "$prefix/include/mariadb/mariadb_version.h")

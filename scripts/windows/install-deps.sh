@@ -4,22 +4,9 @@
 # with std::thread), Wine, NSIS, and the tools that unpack Debian's source packages. Safe
 # to run again: it installs nothing that is there.
 set -euo pipefail
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
-packages=(
-    mingw-w64 gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix
-    wine64 nsis
+"$here/../install-deps.sh" \
+    mingw-w64 gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix \
+    wine64 nsis \
     dpkg-dev xz-utils
-)
-
-missing=()
-for p in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-[ ${#missing[@]} -eq 0 ] && exit 0
-
-sudo=""
-[ "$(id -u)" -eq 0 ] || sudo="sudo"
-echo "windows/install-deps: installing ${missing[*]}"
-export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update -qq
-$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
