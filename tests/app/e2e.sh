@@ -94,9 +94,7 @@ startup-fails)
     sleep 1
     [ "$(count_windows "$title")" -eq 1 ] || fail "expected one error box, saw $(count_windows "$title")"
     no_window "Varvel Sistemas" || fail "the board was shown"
-    box=$(windows "$title" | head -n 1)
-    xdotool windowfocus --sync "$box"
-    xdotool key Return
+    dismiss_box "$title"
     wait_for 10 ended "$board_pid" || fail "the program did not end after the box was dismissed"
     rc=$(exit_code_of "$board_pid"); board_pid=""
     [ "$rc" -eq 1 ] || fail "exit code $rc, expected 1"
@@ -225,9 +223,7 @@ no-bus)
         SARTELO_SUITE_ID="${SARTELO_SUITE_ID:-}" "$program" >"$work/board.log" 2>&1 &
     board_pid=$!
     wait_for 20 has_window "$title" || fail "no error box appeared: $(cat "$work/board.log")"
-    box=$(windows "$title" | head -n 1)
-    xdotool windowfocus --sync "$box"
-    xdotool key Return
+    dismiss_box "$title"
     wait_for 10 ended "$board_pid" || fail "the program did not end after the box was dismissed"
     rc=$(exit_code_of "$board_pid"); board_pid=""
     [ "$rc" -eq 1 ] || fail "exit code $rc, expected 1"

@@ -97,14 +97,6 @@ purple_car_shown() {
     [ "$pixels" -ge 200 ]
 }
 
-dismiss_error_box() {
-    local box
-    box=$(windows "$error_title" | head -n 1)
-    [ -n "$box" ] || fail "no error box to dismiss"
-    xdotool windowfocus --sync "$box"
-    xdotool key Return
-}
-
 # The board is up with the yard on it, and stays up through a refresh with no error box.
 check_board_shows_yard() { # check_board_shows_yard PID
     local title
@@ -390,7 +382,7 @@ restart-unit | restart-autostart)
     db_server restart "$db"
     log "server up"
     # Someone at the wall screen presses OK; the program ends with 1 and is started again.
-    dismiss_error_box
+    dismiss_box "$error_title"
     wait_for $((${wait_after%.*} + 20)) has_window "$(board_title)" || fail "the board did not come up after the server did: $(cat "$work/board.log")"
     if [ "$scenario" = restart-unit ]; then
         [ "$(cat "$attempts")" = 1 ] || fail "the runs so far ended with: $(tr '\n' ' ' < "$attempts")"
@@ -437,7 +429,7 @@ autostart-uninstalled)
     loop_pid=$!
     wait_for 20 has_window "$error_title" || fail "no error box while the server is down: $(cat "$work/board.log")"
     rm "$program"
-    dismiss_error_box
+    dismiss_box "$error_title"
     wait_for 20 ended "$loop_pid" ||
         fail "the loop goes on with the program gone ($(count_windows "$error_title") error boxes up): $(cat "$work/board.log")"
     rc=$(exit_code_of "$loop_pid"); loop_pid=""

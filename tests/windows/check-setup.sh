@@ -173,14 +173,6 @@ run_uninstaller() {
     wait_for 30 none uninstallers || fail "the uninstaller is still running"
 }
 
-dismiss_error_box() {
-    local box
-    box=$(windows "$error_title" | head -n 1)
-    [ -n "$box" ] || fail "no error box to dismiss"
-    xdotool windowfocus --sync "$box"
-    xdotool key Return
-}
-
 close_board() {
     local board
     board=$(windows "$board_title" | head -n 1)
@@ -256,7 +248,7 @@ entry_pid=$!
 wait_for 30 has_window "$error_title" || fail "the Start-menu entry opened no board: $(cat "$work/entry.log")"
 started=$(command_line "$(window_process "$error_title")")
 [ "$started" = "$install_dir"'\Sartelo.exe' ] || fail "the Start-menu entry started $started"
-dismiss_error_box
+dismiss_box "$error_title"
 wait_for 20 ended "$entry_pid" || fail "the board of the Start-menu entry did not end after its error box"
 wait "$entry_pid" || true
 log "the Start-menu entry starts $started"
@@ -313,7 +305,7 @@ started=$(command_line "$first")
 no_window "$board_title" || fail "a board with the server down"
 # The server is back; whoever stands at the wall screen presses OK, the board ends with 1.
 live_options >"$installed/my.cnf"
-dismiss_error_box
+dismiss_box "$error_title"
 wait_for 20 process_gone "$first" || fail "the board did not end after its error box"
 ended_at=$(now)
 wait_for 40 some boards || fail "the board was not started again after it ended with 1"

@@ -156,8 +156,7 @@ scenario_startup_fails() {
     sleep 1
     [ "$(count_windows Sartelo)" -eq 1 ] || fail "expected one error box, saw $(count_windows Sartelo)"
     no_window "Varvel Sistemas" || fail "the board was shown"
-    xdotool windowfocus --sync "$(windows Sartelo)"
-    xdotool key Return
+    dismiss_box Sartelo
     # Well within the time after which the box goes by itself.
     wait_for 10 ended "$board_pid" || fail "the program did not end after the box was dismissed"
     rc=$(exit_code_of "$board_pid"); board_pid=""

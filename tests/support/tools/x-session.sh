@@ -181,6 +181,14 @@ windows() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null || true; }
 count_windows() { windows "$1" | grep -c . || true; }
 has_window() { [ "$(count_windows "$1")" -ge 1 ]; }
 no_window() { [ "$(count_windows "$1")" -eq 0 ]; }
+# Someone at the screen presses OK on the box captioned TITLE (its first window).
+dismiss_box() { # dismiss_box TITLE
+    local box
+    box=$(windows "$1" | head -n 1)
+    [ -n "$box" ] || fail "no box \"$1\" to dismiss"
+    xdotool windowfocus --sync "$box"
+    xdotool key Return
+}
 running() { kill -0 "$1" 2>/dev/null; }
 ended() { ! running "$1"; }
 
