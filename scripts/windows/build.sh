@@ -16,7 +16,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(cd "$here/../.." && pwd)
-build=${BUILD_DIR:-$root/build-windows}
+build=$(realpath -m "${BUILD_DIR:-$root/build-windows}")
 cache=${SARTELO_WINDOWS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/sartelo-windows}
 jobs=$(nproc)
 triplet=x86_64-w64-mingw32

@@ -9,7 +9,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(cd "$here/../.." && pwd)
-build=${BUILD_DIR:-$root/build-windows}
+build=$(realpath -m "${BUILD_DIR:-$root/build-windows}")
 export BUILD_DIR=$build
 
 "$here/build.sh"
