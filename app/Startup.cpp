@@ -5,6 +5,7 @@
 #include "ScreenAwake.h"
 #include "TForm1.h"
 #include "TahomaFont.h"
+#include "WallScreen.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -48,15 +49,9 @@ int runBoard(TForm1::Mode mode, const ConnectionSettings& settings)
     }
     if (mode == TForm1::Mode::Wall) {
         // A kiosk board: no title bar, over any panel or taskbar, and the screen never blanks.
-        // Without a window manager to honour "full screen", the window takes the screen's
-        // geometry itself, and follows it when the screen is turned or changes resolution.
-        if (QScreen* screen = Form1->screen()) {
-            Form1->setGeometry(screen->geometry());
-            QObject::connect(screen, &QScreen::geometryChanged, Form1.get(), [form = Form1.get()](const QRect& area) {
-                if (form->isFullScreen())
-                    form->setGeometry(area);
-            });
-        }
+        // Without a window manager to honour "full screen", the window takes the geometry of
+        // its screen itself, and follows it however often it changes.
+        new WallScreen(Form1.get());
         ScreenAwake awake;
         Form1->showFullScreen();
         QApplication::exec();

@@ -81,6 +81,50 @@ colour_at() {
 saver() { "$saver_state"; }
 saver_on() { [ "$(saver)" = on ]; }
 
+# The board window's geometry as the X server has it: WIDTHxHEIGHT+X+Y.
+board_geometry() {
+    xwininfo -id "$(windows "Varvel Sistemas" | head -n 1)" |
+        awk '/Absolute upper-left X/ {x = $NF} /Absolute upper-left Y/ {y = $NF} /Width:/ {w = $NF} /Height:/ {h = $NF}
+             END {print w "x" h "+" x "+" y}'
+}
+# The monitors of the X screen, one WIDTHxHEIGHT+X+Y a line.
+monitors() { xrandr --listmonitors | sed -n 's|^ *[0-9]*: [^ ]* \([0-9]*\)/[0-9]*x\([0-9]*\)/[0-9]*+\([0-9]*\)+\([0-9]*\) .*|\1x\2+\3+\4|p'; }
+fills_a_monitor() { monitors | grep -qxF "$(board_geometry)"; }
+# Waits up to one second for the board to fill WHAT (a geometry, or "a monitor"), and
+# says how long it took, in milliseconds: filled_within_a_second WHAT
+filled_within_a_second() {
+    local start=$(($(date +%s%N) / 1000000)) now
+    while :; do
+        if [ "$1" = "a monitor" ]; then fills_a_monitor && break; else [ "$(board_geometry)" = "$1" ] && break; fi
+        now=$(($(date +%s%N) / 1000000))
+        [ $((now - start)) -le 1000 ] || fail "the board is at $(board_geometry) 1 s later, not filling $1 ($(monitors | tr '\n' ' '))"
+        sleep 0.05
+    done
+    echo $(($(date +%s%N) / 1000000 - start))
+}
+# Waits up to a second more for the board to be painted to the edges of GEOMETRY: a
+# screenshot taken within that second shows it.
+painted_within_a_second() {
+    local start=$(($(date +%s%N) / 1000000)) taken why
+    while :; do
+        taken=$(($(date +%s%N) / 1000000))
+        why=$(painted_to_edges "$1") && return 0
+        [ $((taken - start)) -le 1000 ] || fail "1 s later, $why"
+    done
+}
+# No black pixel (the bare X screen) on any edge of the rectangle WIDTHxHEIGHT+X+Y, in one
+# screenshot; or it says where: painted_to_edges GEOMETRY
+painted_to_edges() {
+    local w h x y edge near
+    IFS='x+' read -r w h x y <<<"$1"
+    import -window root "$work/edges.ppm"
+    for edge in "$x $y $w 1" "$x $((y + h - 1)) $w 1" "$x $y 1 $h" "$((x + w - 1)) $y 1 $h"; do
+        # shellcheck disable=SC2086  # X Y W H
+        read -r _ near < <(python3 "$here/../support/tools/dominant-colour.py" "$work/edges.ppm" $edge "#000000")
+        [ "$near" -eq 0 ] || { echo "at $1 the screen's edge $edge shows $near black pixels"; return 1; }
+    done
+}
+
 title=$(basename "$program"); title=${title%%.*}; title="${title:0:1}$(echo "${title:1}" | tr '[:upper:]' '[:lower:]')"
 
 case "$scenario" in
@@ -208,6 +252,59 @@ wall)
     grep -q "^uninhibit $cookie$" "$work/screensaver.log" ||
         fail "the board did not let the session's screen saver go: $(cat "$work/screensaver.log")"
     log "the session's screen saver service was held off while the board ran, and let go after it"
+    ;;
+wall-modes)
+    # A TV that renegotiates its mode after standby, again and again, with no window manager:
+    # each time, the board fills the screen anew within a second, painted to its edges.
+    start_x 3840x2160
+    xrandr --newmode 1920x1080 148.50 1920 2008 2052 2200 1080 1084 1089 1125 +hsync +vsync
+    xrandr --newmode 1366x768 85.25 1366 1440 1576 1784 768 771 781 798 -hsync +vsync
+    xrandr --addmode screen 1920x1080
+    xrandr --addmode screen 1366x768
+    xrandr --output screen --mode 1920x1080
+    start_db
+    start_board --wall
+    wait_for 20 has_window "Varvel Sistemas" || fail "the board did not appear"
+    filled_within_a_second 1920x1080+0+0 >/dev/null
+    for mode in 1366x768 1920x1080 1366x768 3840x2160 1920x1080 1366x768 1920x1080; do
+        xrandr --output screen --mode "$mode"
+        took=$(filled_within_a_second "$mode+0+0")
+        painted_within_a_second "$mode+0+0"
+        log "the screen went to $mode: the board filled it after $took ms"
+    done
+    no_window "$title" || fail "an error box is open: $(cat "$work/board.log")"
+    close_board
+    ;;
+wall-screens)
+    # Two screens side by side, then each taken away in turn: the board fills the screen it
+    # is on, and goes with its window to another one when its own is gone.
+    start_x 3840x1080
+    xrandr --setmonitor left 1920/508x1080/286+0+0 none
+    xrandr --setmonitor right 1920/508x1080/286+1920+0 none
+    start_db
+    start_board --wall
+    wait_for 20 has_window "Varvel Sistemas" || fail "the board did not appear"
+    took=$(filled_within_a_second "a monitor")
+    log "on two screens the board fills one: $(board_geometry)"
+    on=$(board_geometry)
+    [ "$on" = 1920x1080+0+0 ] && gone=left || gone=right
+    xrandr --delmonitor "$gone"
+    took=$(filled_within_a_second "a monitor")
+    [ "$(board_geometry)" != "$on" ] || fail "the board stayed where the screen $gone was"
+    painted_within_a_second "$(board_geometry)"
+    log "the screen $gone taken away: the board went to $(board_geometry) after $took ms"
+    on=$(board_geometry)
+    xrandr --setmonitor "$gone" "1920/508x1080/286+$([ "$gone" = left ] && echo 0 || echo 1920)+0" none
+    sleep 0.5
+    took=$(filled_within_a_second "$on")
+    log "a screen added: the board stayed on $on"
+    [ "$gone" = left ] && other=right || other=left
+    xrandr --delmonitor "$other"
+    took=$(filled_within_a_second "a monitor")
+    painted_within_a_second "$(board_geometry)"
+    log "the screen $other taken away: the board went to $(board_geometry) after $took ms"
+    no_window "$title" || fail "an error box is open: $(cat "$work/board.log")"
+    close_board
     ;;
 no-bus)
     # A bare X session: no session bus named, the program started with nothing but what it

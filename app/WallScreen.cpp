@@ -1,0 +1,53 @@
+#include "WallScreen.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+#include <QWindow>
+
+WallScreen::WallScreen(QWidget* window)
+    : QObject(window)
+    , m_window(window)
+{
+    // The window's native handle comes with its first show: the screen it is moved to is
+    // told there from then on.
+    m_window->installEventFilter(this);
+    // A screen added or taken away can leave the window on another one without its own
+    // screen's geometry changing; the primary screen changing can move a window too.
+    connect(qApp, &QGuiApplication::screenAdded, this, &WallScreen::fill);
+    connect(qApp, &QGuiApplication::screenRemoved, this, &WallScreen::fill);
+    connect(qApp, &QGuiApplication::primaryScreenChanged, this, &WallScreen::fill);
+    fill();
+}
+
+void WallScreen::fill()
+{
+    QScreen* screen = m_window->screen();
+    if (screen != m_screen)
+        follow(screen);
+    if (!screen)
+        return;
+    // Not only while the window is "full screen": setting a geometry takes that state off
+    // a window, and so only the first change of the screen would be followed.
+    if (m_window->geometry() != screen->geometry())
+        m_window->setGeometry(screen->geometry());
+}
+
+void WallScreen::follow(QScreen* screen)
+{
+    disconnect(m_geometry);
+    m_screen = screen;
+    if (screen)
+        m_geometry = connect(screen, &QScreen::geometryChanged, this, &WallScreen::fill);
+}
+
+bool WallScreen::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_window && event->type() == QEvent::Show && !m_screenOfWindow) {
+        if (QWindow* handle = m_window->windowHandle())
+            m_screenOfWindow = connect(handle, &QWindow::screenChanged, this, &WallScreen::fill);
+        fill();
+    }
+    return QObject::eventFilter(watched, event);
+}
