@@ -28,8 +28,9 @@ void WallScreen::fill()
         follow(screen);
     if (!screen)
         return;
-    // Not only while the window is "full screen": setting a geometry takes that state off
-    // a window, and so only the first change of the screen would be followed.
+    // Whatever the window's state says: without a window manager, "full screen" no longer
+    // holds once the window has been given a geometry, and so only the first change of the
+    // screen was followed while that state decided.
     if (m_window->geometry() != screen->geometry())
         m_window->setGeometry(screen->geometry());
 }
