@@ -145,7 +145,9 @@ BoardLayout BoardLayout::wall(QSize clientSize)
     const int captionLine = int(std::ceil(caption * CaptionLineEms)) + 1;
     const qreal byCaption = qreal(slotHeight - captionLine) / (SlotPictureAreaTop + SlotPictureAreaHeight + 1);
     const qreal byWidth = qreal(narrowest - 2) / SlotPictureAreaHeight;
-    layout.m_slotScale = std::max(std::min(byCaption, byWidth), 0.1);
+    // A whole number of pixels for the car, so that the picture drawn for it fills its area.
+    const qreal scale = std::floor(std::min(byCaption, byWidth) * SlotPictureAreaHeight) / SlotPictureAreaHeight;
+    layout.m_slotScale = std::max(scale, 0.1);
     return layout;
 }
 

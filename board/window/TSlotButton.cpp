@@ -178,7 +178,11 @@ QRect TSlotButton::pictureRect() const
 {
     const QSize size = shownPicture().deviceIndependentSize().toSize();
     const int left = (width() - size.width()) / 2;
-    const int top = contentTop() + scaled(PictureAreaTop) + (scaled(PictureAreaHeight) - size.height()) / 2;
+    // Centred in the picture area; a picture whose size rounded past the area's is moved up
+    // into the margin above it, clear of the caption.
+    const int areaTop = contentTop() + scaled(PictureAreaTop);
+    const int areaBottom = contentTop() + scaled(PictureAreaTop + PictureAreaHeight);
+    const int top = std::min(areaTop + (areaBottom - areaTop - size.height()) / 2, areaBottom - size.height());
     return {QPoint(left, top), size};
 }
 
