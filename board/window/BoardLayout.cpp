@@ -12,9 +12,9 @@ namespace {
 constexpr qreal PlateEms = 4.1;
 // "EM ABERTO", "AGUARDANDO APROVAÇÃO DO CLIENTE", "AGUARDANDO RETIRADA", "LIVRE".
 constexpr std::array<qreal, 4> LegendTextEms = {5.26, 18.2, 11.42, 2.65};
-constexpr qreal TitleEms = 12.21; // "VISÃO GERAL DO PÁTIO", bold
+constexpr qreal TitleEms = 12.21;  // "VISÃO GERAL DO PÁTIO", bold
 constexpr qreal CounterEms = 1.91; // three digits, bold
-constexpr qreal MarkEms = 16.16; // "SEM ATUALIZAÇÃO DESDE 00:00:00", the longer of the mark's texts
+constexpr qreal MarkEms = 16.16;   // "SEM ATUALIZAÇÃO DESDE 00:00:00", the longer of the mark's texts
 // A line of capitals with their accents (À, Ã) and the descent under them, in ems; and
 // the descent alone.
 constexpr qreal AccentedLineEms = 1.25;

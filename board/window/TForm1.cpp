@@ -175,8 +175,8 @@ void TForm1::createLegend()
 
     // The hover pictures' holders are never shown; the slots copy their pictures.
     for (std::size_t i = 0; i < slotStatuses.size(); ++i)
-        m_hoverPictures[i] = pictureBox(QLatin1String(slotStatuses[i].pairName) + QLatin1Char('P'),
-                                        BoardLayout::HoverPictureDesignRect);
+        m_hoverPictures[i] =
+            pictureBox(QLatin1String(slotStatuses[i].pairName) + QLatin1Char('P'), BoardLayout::HoverPictureDesignRect);
 }
 
 void TForm1::createSlotArea()

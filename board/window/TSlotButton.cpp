@@ -190,9 +190,8 @@ QRect TSlotButton::captionRect() const
 {
     const int top = contentTop() + scaled(PictureAreaTop + PictureAreaHeight);
     const int bottom = contentTop() + contentHeight() - scaled(captionBottomMargin);
-    const int side = m_captionPixels > 0
-                         ? int(std::lround(qreal(captionSideMargin) * width() / sizeHint().width()))
-                         : scaled(captionSideMargin);
+    const int side = m_captionPixels > 0 ? int(std::lround(qreal(captionSideMargin) * width() / sizeHint().width()))
+                                         : scaled(captionSideMargin);
     return QRect(side, top, width() - 2 * side, bottom - top);
 }
 

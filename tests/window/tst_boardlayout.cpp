@@ -24,7 +24,7 @@ QRect slotInWindow(const BoardLayout& layout, int i)
 
 // The legend's labels as designed: title, then each row's counter and text.
 const std::vector<QRect> legendDesign = {
-    {8, 8, 131, 13},  {39, 39, 21, 13}, {63, 39, 57, 13},  {39, 69, 21, 13},  {63, 69, 199, 13},
+    {8, 8, 131, 13},  {39, 39, 21, 13},  {63, 39, 57, 13},  {39, 69, 21, 13},  {63, 69, 199, 13},
     {39, 97, 21, 13}, {63, 97, 125, 13}, {39, 126, 21, 13}, {63, 126, 28, 13},
 };
 
@@ -166,7 +166,8 @@ void TestBoardLayout::wallFillsTheScreen()
     QVERIFY(window.contains(frame));
     QVERIFY2(window.contains(layout.clock()), "the clock is cut off");
     QVERIFY2(!layout.clock().intersects(frame), "the clock covers the legend");
-    QVERIFY2(frame.bottom() < panel1.top() && layout.clock().bottom() < panel1.top(), "the band reaches into the slots");
+    QVERIFY2(frame.bottom() < panel1.top() && layout.clock().bottom() < panel1.top(),
+             "the band reaches into the slots");
     QVERIFY(layout.clock().width() >= 50);
     std::vector<std::pair<QString, QRect>> parts = {{QStringLiteral("title"), layout.legendRect(Part::Title)},
                                                     {QStringLiteral("mark"), layout.legendRect(Part::Mark)}};
@@ -191,8 +192,9 @@ void TestBoardLayout::wallFillsTheScreen()
     for (int row = 0; row < 4; ++row) {
         QVERIFY(holds(layout.legendRect(Part::Counter, row), QStringLiteral("105"),
                       tahomaPixels(layout.legendPixels(Part::Counter), true)));
-        QVERIFY2(holds(layout.legendRect(Part::Text, row), legendTexts[row], tahomaPixels(layout.legendPixels(Part::Text))),
-                 qPrintable(legendTexts[row]));
+        QVERIFY2(
+            holds(layout.legendRect(Part::Text, row), legendTexts[row], tahomaPixels(layout.legendPixels(Part::Text))),
+            qPrintable(legendTexts[row]));
         QVERIFY(layout.legendRect(Part::Picture, row).width() >= layout.legendCarPixels());
     }
 

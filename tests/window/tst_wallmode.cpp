@@ -1,13 +1,13 @@
 #include "AnalogClock.h"
 #include "BalloonHint.h"
 #include "BoardTick.h"
+#include "DatabaseError.h"
+#include "MemoryFetch.h"
 #include "PictureBox.h"
 #include "TForm1.h"
 #include "TSlotButton.h"
 #include "TahomaFont.h"
 #include "TestDatabase.h"
-#include "DatabaseError.h"
-#include "MemoryFetch.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -327,7 +327,8 @@ void TestWallMode::longCaptionsShrinkWhole()
                 right = std::max(right, x);
             }
     QVERIFY2(right > left, "no caption drawn");
-    QVERIFY2(left > 0 && right < image.width() - 1, qPrintable(QStringLiteral("ink from %1 to %2").arg(left).arg(right)));
+    QVERIFY2(left > 0 && right < image.width() - 1,
+             qPrintable(QStringLiteral("ink from %1 to %2").arg(left).arg(right)));
     m_form->hide();
 }
 
@@ -342,7 +343,8 @@ void TestWallMode::markSaysLiveOrStale_data()
 void TestWallMode::markSaysLiveOrStale()
 {
     QFETCH(QList<bool>, outcomes);
-    m_fetch = std::make_unique<MemoryFetch>(std::vector{orderRow(7001, QStringLiteral("A"), QStringLiteral("BRA2E19"))});
+    m_fetch =
+        std::make_unique<MemoryFetch>(std::vector{orderRow(7001, QStringLiteral("A"), QStringLiteral("BRA2E19"))});
     MemoryFetch& fetch = *m_fetch;
     m_form = std::make_unique<TForm1>(fetch, TForm1::Mode::Wall);
     showAt(QSize(1920, 1080));
@@ -350,7 +352,9 @@ void TestWallMode::markSaysLiveOrStale()
     QVERIFY(mark);
     const QColor text = m_form->palette().color(QPalette::WindowText);
     QVERIFY(text != QColor(Qt::red));
-    auto colour = [&] { return mark->palette().color(QPalette::WindowText); };
+    auto colour = [&] {
+        return mark->palette().color(QPalette::WindowText);
+    };
 
     // Before the first refresh, the board has nothing of the yard's to show.
     QCOMPARE(mark->text(), QStringLiteral("SEM ATUALIZAÇÃO"));
@@ -361,7 +365,8 @@ void TestWallMode::markSaysLiveOrStale()
     for (int k = 0; k < outcomes.size(); ++k) {
         const QString step = QStringLiteral("tick %1").arg(k + 1);
         if (!outcomes[k])
-            fetch.failNextFetch(DatabaseError(DatabaseError::Kind::Connection, QStringLiteral("Lost connection"), 2013));
+            fetch.failNextFetch(
+                DatabaseError(DatabaseError::Kind::Connection, QStringLiteral("Lost connection"), 2013));
         const QTime before = QTime::currentTime();
         const BoardTick tick = runBoardTick(*m_form, 5000);
         const QTime after = QTime::currentTime();
