@@ -7,10 +7,11 @@
 #include <array>
 
 // Where everything of the board window goes, for one client size. The designed layout is
-// in pixels at 96 DPI and only the slot area follows the window's height; the wall layout
-// fills the window: one scale turns the legend's and the clock's design coordinates into
-// window coordinates, and the slot grid takes the whole height and the width to the right
-// of the legend, the clock standing under the legend.
+// in pixels at 96 DPI and only the slot area follows the window's height. The wall layout
+// fills the window, to be read from across a workshop: the legend, the live-or-stale mark
+// and the clock stand in a band along the top, the legend's rows side by side, and the slot
+// grid takes the whole width under it. Its plates are as large as the slots' width allows,
+// and the car pictures fill the height their captions leave.
 class BoardLayout
 {
 public:
@@ -38,10 +39,25 @@ public:
     }};
     // The hover pictures' holders, never shown.
     static constexpr QRect HoverPictureDesignRect{0, 0, 35, 35};
-    static constexpr int WallLegendDesignWidth = 278;
+    static constexpr QRect ClockDesignRect{272, 8, 130, 130};
     // The legend's car pictures are drawn this size, so that they fit their 35 x 35 boxes,
     // 30 pixels apart, mirrors and all, and the lowest stays inside the frame.
     static constexpr int LegendCarDesignPixels = 28;
+    // The wall band's own design width: at this many design pixels across, one design pixel
+    // of the band is one window pixel (1920 wide makes 1.548).
+    static constexpr int WallDesignWidth = 1240;
+    static constexpr int WallDesignHeight = 640;
+
+    // The parts of the legend, each placed by the layout.
+    enum class LegendPart
+    {
+        Frame,   // Shape1
+        Title,   // Label1
+        Picture, // a row's car
+        Counter, // a row's count
+        Text,    // a row's status text
+        Mark,    // the live-or-stale mark; wall layout only
+    };
 
     // The designed layout in a client area of `clientSize`.
     static BoardLayout design(QSize clientSize);
@@ -52,14 +68,25 @@ public:
     static bool isWideSlot(int row, int column) { return (row == 2 && column == 15) || (row == 3 && column == 6); }
 
     bool isWall() const { return m_wall; }
-    // Design pixels to window pixels for the legend, the clock and their fonts.
+    // Design pixels to window pixels for the wall band, the window's own font and margins.
     qreal scale() const { return m_scale; }
-    // Design pixels to window pixels for what a slot draws: its pictures and its caption.
+    // Design pixels to window pixels for what a slot draws, its pictures and margins, and
+    // for the balloon.
     qreal slotScale() const { return m_slotScale; }
+    // The pixel size of the slots' caption font on a wall screen: a seven-character plate
+    // such as "RYH6B81" fits the narrowest slot at it. 0 as designed: the caption's 8 points.
+    int captionPixels() const { return m_captionPixels; }
 
-    // A legend component's designed geometry as it stands in the window.
-    QRect legendRect(const QRect& designRect) const;
-    // A font's designed pixel size as the legend and the balloon draw it.
+    // Where a part of the legend stands in the window; `row` is the row of slotStatuses for
+    // a row's parts. The mark is empty as designed.
+    QRect legendRect(LegendPart part, int row = 0) const;
+    // The pixel size of a legend part's font (11 as designed); 0 for the pictures and frame.
+    int legendPixels(LegendPart part) const;
+    // The size the legend's car pictures are drawn at, square.
+    int legendCarPixels() const { return m_legendCarPixels; }
+    // The wall band's height: the slot grid starts under it. 0 as designed.
+    int bandHeight() const { return m_bandHeight; }
+    // A font's designed pixel size as the window's own font draws it.
     int fontPixels(int designPixels) const;
     // The designed pixel height of a Tahoma font of `pointSize` points, at 96 DPI.
     static int designPixelHeight(int pointSize);
@@ -72,9 +99,22 @@ public:
     QRect slot(int slotIndex) const { return m_slots[slotIndex]; }
 
 private:
+    void placeBand(int width, int markPixels);
+
     bool m_wall = false;
     qreal m_scale = 1.0;
     qreal m_slotScale = 1.0;
+    int m_captionPixels = 0;
+    int m_bandHeight = 0;
+    QRect m_frame = Shape1DesignRect;
+    QRect m_title = Label1DesignRect;
+    QRect m_mark;
+    std::array<LegendRow, 4> m_legendRows = LegendDesignRows;
+    int m_titlePixels = 11;
+    int m_counterPixels = 11;
+    int m_textPixels = 11;
+    int m_markPixels = 0;
+    int m_legendCarPixels = LegendCarDesignPixels;
     QRect m_clock;
     QRect m_panel1;
     std::array<QRect, SlotTable::RowCount> m_rows{};

@@ -17,6 +17,7 @@
 #include <QScreen>
 #include <QTime>
 #include <QTimer>
+#include <cmath>
 
 namespace {
 
@@ -119,7 +120,9 @@ TForm1::~TForm1()
 
 void TForm1::createLegend()
 {
-    auto label = [this](const QString& name, const QString& text, QRect geometry, bool bold, Qt::Alignment alignment) {
+    using Part = BoardLayout::LegendPart;
+    auto label = [this](const QString& name, const QString& text, QRect geometry, bool bold, Qt::Alignment alignment,
+                        Part part, int row) {
         auto* l = new QLabel(text, this);
         l->setObjectName(name);
         l->setFont(tahoma(8, bold));
@@ -128,15 +131,15 @@ void TForm1::createLegend()
         l->setAlignment(alignment | Qt::AlignBottom);
         l->setGeometry(geometry);
         fitLabel(l);
-        m_legend.push_back({l, geometry, BoardLayout::designPixelHeight(8), bold});
+        m_legend.push_back({l, part, row, bold});
         return l;
     };
-    auto pictureBox = [this](const QString& name, QRect geometry, bool shown = true) {
+    auto pictureBox = [this](const QString& name, QRect geometry, int row = -1) {
         auto* box = new PictureBox(this);
         box->setObjectName(name);
         box->setGeometry(geometry);
-        if (shown)
-            m_legend.push_back({box, geometry, 0, false});
+        if (row >= 0)
+            m_legend.push_back({box, Part::Picture, row, false});
         else
             box->setVisible(false);
         return box;
@@ -147,16 +150,23 @@ void TForm1::createLegend()
     Shape1 = new ShapeFrame(this);
     Shape1->setObjectName(QStringLiteral("Shape1"));
     Shape1->setGeometry(BoardLayout::Shape1DesignRect);
-    m_legend.push_back({Shape1, BoardLayout::Shape1DesignRect, 0, false});
+    m_legend.push_back({Shape1, Part::Frame, 0, false});
     Label1 = label(QStringLiteral("Label1"), QStringLiteral("VISÃO GERAL DO PÁTIO"), BoardLayout::Label1DesignRect,
-                   true, left);
+                   true, left, Part::Title, 0);
     // Each row: its picture, its counter and its text, the free bays last.
     for (std::size_t i = 0; i < slotStatuses.size(); ++i) {
         const BoardLayout::LegendRow& row = BoardLayout::LegendDesignRows[i];
-        m_legendPictures[i] = pictureBox(QLatin1String(slotStatuses[i].pairName), row.picture);
-        m_counterLabels[i] =
-            label(QLatin1String(legendLabels[i].counter), QStringLiteral("000"), row.counter, true, right);
-        label(QLatin1String(legendLabels[i].name), QString::fromUtf8(legendLabels[i].text), row.text, false, left);
+        const int r = int(i);
+        m_legendPictures[i] = pictureBox(QLatin1String(slotStatuses[i].pairName), row.picture, r);
+        m_counterLabels[i] = label(QLatin1String(legendLabels[i].counter), QStringLiteral("000"), row.counter, true,
+                                   right, Part::Counter, r);
+        label(QLatin1String(legendLabels[i].name), QString::fromUtf8(legendLabels[i].text), row.text, false, left,
+              Part::Text, r);
+    }
+    // Whether the board is live, readable from across the room; a wall screen's alone.
+    if (m_mode == Mode::Wall) {
+        lblAtualizado = label(QStringLiteral("lblAtualizado"), QString(), QRect(), false, right, Part::Mark, 0);
+        showMark();
     }
 
     cxClock1 = new AnalogClock(this);
@@ -165,8 +175,8 @@ void TForm1::createLegend()
 
     // The hover pictures' holders are never shown; the slots copy their pictures.
     for (std::size_t i = 0; i < slotStatuses.size(); ++i)
-        m_hoverPictures[i] = pictureBox(QLatin1String(slotStatuses[i].pairName) + QLatin1Char('P'),
-                                        BoardLayout::HoverPictureDesignRect, false);
+        m_hoverPictures[i] =
+            pictureBox(QLatin1String(slotStatuses[i].pairName) + QLatin1Char('P'), BoardLayout::HoverPictureDesignRect);
 }
 
 void TForm1::createSlotArea()
@@ -204,14 +214,16 @@ void TForm1::layOut()
         formFont.setPixelSize(m_layout.fontPixels(BoardLayout::designPixelHeight(8)));
         setFont(formFont);
         for (const LegendItem& item : m_legend) {
-            item.widget->setGeometry(m_layout.legendRect(item.designRect));
-            if (item.designPixels > 0) {
+            item.widget->setGeometry(m_layout.legendRect(item.part, item.row));
+            if (const int pixels = m_layout.legendPixels(item.part); pixels > 0) {
                 QFont labelFont = tahoma(8, item.bold);
-                labelFont.setPixelSize(m_layout.fontPixels(item.designPixels));
+                labelFont.setPixelSize(pixels);
                 item.widget->setFont(labelFont);
                 fitLabel(static_cast<QLabel*>(item.widget));
             }
         }
+        if (m_errorBox)
+            m_errorBox->setFont(errorBoxFont());
     }
     cxClock1->setGeometry(m_layout.clock());
     for (int row = 1; row <= SlotTable::RowCount; ++row)
@@ -219,6 +231,7 @@ void TForm1::layOut()
     for (int i = 0; i < BoardModel::SlotCount; ++i) {
         m_slots[i]->setGeometry(m_layout.slot(i));
         m_slots[i]->setContentScale(m_layout.slotScale());
+        m_slots[i]->setCaptionPixels(m_layout.captionPixels());
     }
     RzBalloonHints1->setScale(m_layout.slotScale());
 
@@ -248,7 +261,7 @@ void TForm1::drawPictures()
     m_picturesRatio = ratio;
     if (!m_legendPictures[0])
         return;
-    const qreal legendPixels = BoardLayout::LegendCarDesignPixels * m_layout.scale();
+    const qreal legendPixels = m_layout.legendCarPixels();
     for (std::size_t pair = 0; pair < slotStatuses.size(); ++pair) {
         const QString name = QLatin1String(slotStatuses[pair].pairName);
         m_legendPictures[pair]->setPixmap(drawCarPicture(name, false, legendPixels, ratio));
@@ -290,6 +303,9 @@ void TForm1::finishTick(OrderCursor& rows)
         m_model.applyRows(rows);
         showModel();
         closeErrorBox();
+        m_lastRefresh = QTime::currentTime();
+        m_stale = false;
+        showMark();
         succeeded = true;
     } catch (const std::exception& error) {
         // Out of memory, at worst: nothing may reach the event loop.
@@ -371,6 +387,8 @@ void TForm1::fitLabel(QLabel* label)
 
 void TForm1::reportTickError(const QString& message)
 {
+    m_stale = true;
+    showMark();
     // One box at a time: later ticks go on refreshing while it is open, and only update it.
     if (m_errorBox) {
         if (m_errorBox->text() != message)
@@ -383,8 +401,43 @@ void TForm1::reportTickError(const QString& message)
     box->setTextFormat(Qt::PlainText);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::NonModal);
+    if (m_mode == Mode::Wall)
+        box->setFont(errorBoxFont());
     m_errorBox = box;
     box->show();
+}
+
+QFont TForm1::errorBoxFont() const
+{
+    // As large as the balloon's, so that a board whose server is gone shows it across the room.
+    QFont boxFont = tahoma(8);
+    boxFont.setPixelSize(std::max(1, int(std::lround(BoardLayout::designPixelHeight(8) * m_layout.slotScale()))));
+    return boxFont;
+}
+
+QString TForm1::markText(const std::optional<QTime>& lastRefresh, bool stale)
+{
+    // The board's own words, as its legend's: not translated.
+    if (!lastRefresh)
+        return QStringLiteral("SEM ATUALIZAÇÃO");
+    const QString time = lastRefresh->toString(QStringLiteral("hh:mm:ss"));
+    return stale ? QStringLiteral("SEM ATUALIZAÇÃO DESDE ") + time : QStringLiteral("ATUALIZADO ÀS ") + time;
+}
+
+void TForm1::showMark()
+{
+    if (!lblAtualizado)
+        return;
+    // Red for as long as what the board shows may be out of date: until its first refresh,
+    // and from a failed refresh to the next one that succeeds.
+    const bool red = m_stale || !m_lastRefresh;
+    const QColor colour = red ? QColor(Qt::red) : palette().color(QPalette::WindowText);
+    if (lblAtualizado->palette().color(QPalette::WindowText) != colour) {
+        QPalette markPalette = lblAtualizado->palette();
+        markPalette.setColor(QPalette::WindowText, colour);
+        lblAtualizado->setPalette(markPalette);
+    }
+    setLabelText(lblAtualizado, markText(m_lastRefresh, m_stale));
 }
 
 void TForm1::closeErrorBox()

@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPointer>
+#include <QTime>
 #include <QWidget>
 #include <array>
 #include <optional>
@@ -24,7 +25,8 @@ class ShapeFrame;
 class TSlotButton;
 
 // The board's only window: the legend with its counters and clock on the left, the 120
-// slots in eight rows on the right. It owns every component, the connection and the fetch
+// slots in eight rows on the right (on a wall screen: the legend, a live-or-stale mark and
+// the clock in a band along the top, the slots under it). It owns every component, the connection and the fetch
 // of the orders, whose rows it lays on the board.
 class TForm1 : public QWidget
 {
@@ -61,6 +63,11 @@ public:
     // The layout the window stands in now.
     const BoardLayout& layout() const { return m_layout; }
 
+    // What the live-or-stale mark says: "ATUALIZADO ÀS hh:mm:ss" with the time of the last
+    // refresh that succeeded, "SEM ATUALIZAÇÃO DESDE hh:mm:ss" while a refresh has failed
+    // since, "SEM ATUALIZAÇÃO" before any succeeded.
+    static QString markText(const std::optional<QTime>& lastRefresh, bool stale);
+
     // The rest (or hover) picture of a picture pair, as the slots show it.
     QPixmap pairPicture(SlotPicture pair, bool hover) const;
 
@@ -96,6 +103,8 @@ private:
     void showSlot(int slotIndex);
     void reportTickError(const QString& message);
     void closeErrorBox();
+    QFont errorBoxFont() const;
+    void showMark();
 
     ShapeFrame* Shape1 = nullptr;
     QLabel* Label1 = nullptr;
@@ -112,11 +121,13 @@ private:
     struct LegendItem
     {
         QWidget* widget;
-        QRect designRect;
-        int designPixels; // the font's pixel height; 0 for a picture box
+        BoardLayout::LegendPart part;
+        int row; // of slotStatuses, for a row's parts
         bool bold;
     };
     std::vector<LegendItem> m_legend;
+    // The live-or-stale mark, on a wall screen only.
+    QLabel* lblAtualizado = nullptr;
     // The slots' pictures, [row of slotStatuses][hover], at the size the slots show them.
     std::array<std::array<QPixmap, 2>, slotStatuses.size()> m_pictures{};
     qreal m_picturesScale = 0;
@@ -137,4 +148,7 @@ private:
     OrderSource& m_source;
     BoardModel m_model;
     QPointer<QMessageBox> m_errorBox;
+    // The time of the last refresh that succeeded, and whether one failed since.
+    std::optional<QTime> m_lastRefresh;
+    bool m_stale = false;
 };

@@ -126,11 +126,23 @@ void TSlotButton::setContentScale(qreal scale)
     update();
 }
 
+void TSlotButton::setCaptionPixels(int pixels)
+{
+    if (pixels < 0 || pixels == m_captionPixels)
+        return;
+    m_captionPixels = pixels;
+    if (m_fontPointSize > 0)
+        applyCaptionFont();
+    update();
+}
+
 void TSlotButton::applyCaptionFont()
 {
     QFont captionFont = font();
     captionFont.setFamilies({m_fontFamily});
-    if (m_contentScale == 1.0)
+    if (m_captionPixels > 0)
+        captionFont.setPixelSize(m_captionPixels);
+    else if (m_contentScale == 1.0)
         captionFont.setPointSize(m_fontPointSize);
     else
         captionFont.setPixelSize(std::max(1, scaled(BoardLayout::designPixelHeight(m_fontPointSize))));
@@ -148,26 +160,56 @@ int TSlotButton::scaled(qreal designPixels) const
     return int(std::lround(designPixels * m_contentScale));
 }
 
+int TSlotButton::contentHeight() const
+{
+    // As designed, as tall as the designed slot; on a wall screen the caption's line takes
+    // the place of the designed 15 pixels.
+    if (m_captionPixels > 0)
+        return scaled(PictureAreaTop + PictureAreaHeight) + fontMetrics().height() + scaled(captionBottomMargin);
+    return scaled(sizeHint().height());
+}
+
 int TSlotButton::contentTop() const
 {
-    // The designed content is as tall as the designed slot.
-    return std::max(0, (height() - scaled(sizeHint().height())) / 2);
+    return std::max(0, (height() - contentHeight()) / 2);
 }
 
 QRect TSlotButton::pictureRect() const
 {
     const QSize size = shownPicture().deviceIndependentSize().toSize();
     const int left = (width() - size.width()) / 2;
-    const int top = contentTop() + scaled(PictureAreaTop) + (scaled(PictureAreaHeight) - size.height()) / 2;
+    // Centred in the picture area; a picture whose size rounded past the area's is moved up
+    // into the margin above it, clear of the caption.
+    const int areaTop = contentTop() + scaled(PictureAreaTop);
+    const int areaBottom = contentTop() + scaled(PictureAreaTop + PictureAreaHeight);
+    const int top = std::min(areaTop + (areaBottom - areaTop - size.height()) / 2, areaBottom - size.height());
     return {QPoint(left, top), size};
 }
 
 QRect TSlotButton::captionRect() const
 {
     const int top = contentTop() + scaled(PictureAreaTop + PictureAreaHeight);
-    const int bottom = contentTop() + scaled(sizeHint().height() - captionBottomMargin);
-    const int side = scaled(captionSideMargin);
+    const int bottom = contentTop() + contentHeight() - scaled(captionBottomMargin);
+    const int side = m_captionPixels > 0 ? int(std::lround(qreal(captionSideMargin) * width() / sizeHint().width()))
+                                         : scaled(captionSideMargin);
     return QRect(side, top, width() - 2 * side, bottom - top);
+}
+
+QFont TSlotButton::shownCaptionFont() const
+{
+    QFont shown = font();
+    if (m_captionPixels <= 0)
+        return shown;
+    // Never cut, never elided: a longer caption shrinks only as far as its area needs.
+    const QString line = captionLine(text());
+    const int room = std::max(1, captionRect().width());
+    int pixels = QFontInfo(shown).pixelSize();
+    for (int advance = QFontMetrics(shown).horizontalAdvance(line); advance > room && pixels > 1;
+         advance = QFontMetrics(shown).horizontalAdvance(line)) {
+        pixels = std::max(1, std::min(pixels - 1, int(qreal(pixels) * room / advance)));
+        shown.setPixelSize(pixels);
+    }
+    return shown;
 }
 
 QSize TSlotButton::sizeHint() const
@@ -186,7 +228,13 @@ void TSlotButton::paintEvent(QPaintEvent*)
         painter.drawPixmap(pictureRect().topLeft(), picture);
 
     const QRect caption = captionRect();
-    const QString shown = fontMetrics().elidedText(captionLine(text()), Qt::ElideRight, caption.width());
+    QString shown;
+    if (m_captionPixels > 0) {
+        shown = captionLine(text());
+        painter.setFont(shownCaptionFont());
+    } else {
+        shown = fontMetrics().elidedText(captionLine(text()), Qt::ElideRight, caption.width());
+    }
     painter.setPen(palette().color(QPalette::WindowText));
     // The line box may be taller than the caption area; the capitals of a plate still fit,
     // so let the empty part of the box spill over instead of cutting the glyphs.

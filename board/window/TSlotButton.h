@@ -59,6 +59,16 @@ public:
     // Sets the content scale; repaints only when it changed.
     void setContentScale(qreal scale);
 
+    // The caption font's pixel size on a wall screen, whatever its designed points; the caption
+    // area is as high as its line and its margins follow the slot's width. 0 (as designed):
+    // the designed points at the content scale.
+    int captionPixels() const { return m_captionPixels; }
+    // Sets the caption's pixel size; repaints only when it changed.
+    void setCaptionPixels(int pixels);
+    // The font the caption is drawn in: the caption font, and on a wall screen as much
+    // smaller as a caption needs to fit its area whole.
+    QFont shownCaptionFont() const;
+
     // Where the current picture is drawn: its natural size in device-independent pixels,
     // centred in the picture area.
     QRect pictureRect() const;
@@ -80,6 +90,7 @@ private:
     void setHovered(bool hovered);
     void applyCaptionFont();
     int scaled(qreal designPixels) const;
+    int contentHeight() const;
     int contentTop() const;
 
     qint32 m_tag = 0;
@@ -89,6 +100,7 @@ private:
     QPixmap m_hotPicture;
     bool m_hovered = false;
     qreal m_contentScale = 1.0;
+    int m_captionPixels = 0;
     // The caption font as it was set, in design points.
     QString m_fontFamily;
     int m_fontPointSize = 0;

@@ -226,20 +226,21 @@ wall)
         [ "$(saver)" != on ] || fail "the screen saver came on while the board ran"
     done
     no_window "$title" || fail "an error box is open: $(cat "$work/board.log")"
-    # The first three orders stand in the top right-hand corner, right to left.
-    read -r open _ < <(colour_at 1835 25 70 70)
-    read -r approval _ < <(colour_at 1735 25 70 70)
-    read -r collection _ < <(colour_at 1635 25 70 70)
-    read -r free _ < <(colour_at 1535 25 70 70)
+    # The first three orders stand in the top right-hand corner under the legend's band,
+    # right to left.
+    read -r open _ < <(colour_at 1815 125 70 60)
+    read -r approval _ < <(colour_at 1688 125 70 60)
+    read -r collection _ < <(colour_at 1560 125 70 60)
+    read -r free _ < <(colour_at 1432 125 70 60)
     [ "$open/$approval/$collection/$free" = "#800080/#000080/#008000/#808080" ] ||
         fail "the corner slots show $open/$approval/$collection/$free"
     log "slots painted at full-screen size: $open $approval $collection $free"
     # A balloon under the pointer, whose window opens below and to the left of it.
     xdotool windowfocus --sync "$board"
-    xdotool mousemove 1868 60
+    xdotool mousemove 1852 160
     sleep 0.3
-    xdotool mousemove 1870 62
-    balloon() { [ "$(colour_at 1400 62 470 300 '#ffffdc' | cut -d' ' -f2)" -ge 5000 ]; }
+    xdotool mousemove 1854 162
+    balloon() { [ "$(colour_at 1300 0 620 600 '#ffffdc' | cut -d' ' -f2)" -ge 5000 ]; }
     wait_for 5 balloon || fail "no balloon on hover"
     log "a balloon on hover"
     close_board
@@ -304,6 +305,77 @@ wall-screens)
     painted_within_a_second "$(board_geometry)"
     log "the screen $other taken away: the board went to $(board_geometry) after $took ms"
     no_window "$title" || fail "an error box is open: $(cat "$work/board.log")"
+    close_board
+    ;;
+wall-legible)
+    # Read from across a workshop: at each screen size, a plate's ink and the counts' digits
+    # at least as high as is read from 5 m and 8 m on a 55-inch screen, the car filling its
+    # share of the slot, and the longer captions drawn whole inside their slots. Where each
+    # thing stands is the wall layout's (tst_boardlayout holds it):
+    # SIZE  SLOT-1  SLOT-4  SLOT-5  COUNT-AREA  LEAST-PLATE  LEAST-COUNT
+    start_db
+    "$scripts/db-sql.sh" "$db" tolmara -e "
+        INSERT INTO pedido (numped, sequencia, codcli, codmoeda, status, tipoos, tipopedido, placa, marca, modelo,
+                            vlliquido)
+        VALUES (4004, 4, 1, 1, 'A', 'S', 'I', 'HMA-9991', 'Ford', 'Ka', 10), (4005, 5, 2, 1, 'R', 'S', 'I', NULL, 'Fiat', 'Uno', 20)"
+    while read -r size slot1 slot4 slot5 counts least_plate least_count; do
+        start_x "$size"
+        xdotool mousemove 0 0
+        start_board --wall
+        read -r x y w h <<<"${slot1//,/ }"
+        painted() { [ "$(colour_at "$x" "$y" "$w" "$h" | cut -d' ' -f1)" = "#800080" ]; }
+        wait_for 20 painted || fail "$size: the first slot is not painted: $(colour_at "$x" "$y" "$w" "$h")"
+        shot="$work/screen.png"
+        ink() { python3 "$here/../support/tools/ink-box.py" "$shot" "$@"; }
+        # The caption under the car: the slot's lowest third holds nothing else.
+        read -r _ _ plate_w plate_h < <(ink "$x" $((y + h * 2 / 3)) "$w" $((h - h * 2 / 3)))
+        read -r _ _ _ car_h < <(ink "$x" "$y" "$w" "$h" "#800080")
+        read -r _ _ _ count_h < <(ink ${counts//,/ })
+        [ "${plate_h:-0}" -ge "$least_plate" ] || fail "$size: a plate is $plate_h pixels high, not $least_plate"
+        [ "${plate_w:-0}" -lt "$w" ] || fail "$size: a plate is $plate_w pixels wide in a $w-pixel slot"
+        [ "${count_h:-0}" -ge "$least_count" ] || fail "$size: a count is $count_h pixels high, not $least_count"
+        [ $((car_h * 100 / h)) -ge 45 ] || fail "$size: the car is $car_h pixels high in a $h-pixel slot"
+        for slot in "$slot4" "$slot5"; do
+            read -r sx sy sw sh <<<"${slot//,/ }"
+            read -r cx _ cw _ < <(ink "$sx" $((sy + sh * 2 / 3)) "$sw" $((sh - sh * 2 / 3)))
+            [ -n "$cw" ] && [ "$cx" -gt "$sx" ] && [ $((cx + cw)) -lt $((sx + sw)) ] ||
+                fail "$size: the caption of the slot at $slot is cut: its ink from $cx, $cw wide"
+        done
+        log "$size: plate $plate_w x $plate_h, count $count_h high, car $car_h of $h; long captions whole"
+        close_board
+        stop_x
+    done <<'SIZES'
+1366x768 1273,77,91,84 1001,77,91,84 910,77,91,84 50,31,66,40 14 22
+1920x1080 1790,110,128,119 1407,110,128,119 1279,110,128,119 71,46,90,56 20 32
+3840x2160 3582,218,256,241 2815,218,256,241 2559,218,256,241 141,91,180,113 40 64
+SIZES
+    ;;
+wall-mark)
+    # The live-or-stale mark at 1920 x 1080: live in the window's text colour, red while the
+    # server is gone and its error box is open, live again once it is back.
+    start_x 1920x1080
+    start_db
+    xdotool mousemove 0 0
+    start_board --wall
+    mark="1332 6 471 37"
+    shot="$work/screen.png"
+    # shellcheck disable=SC2086  # X Y W H
+    red_pixels() { colour_at $mark "#ff0000" | cut -d' ' -f2; }
+    # shellcheck disable=SC2086
+    dark_ink() { import -window root "$shot" && python3 "$here/../support/tools/ink-box.py" "$shot" $mark; }
+    live() { [ "$(red_pixels)" -eq 0 ] && [ "$(dark_ink)" != none ]; }
+    stale() { [ "$(red_pixels)" -ge 500 ] && has_window "$title"; }
+    wait_for 20 live || fail "the mark did not say the board is live: $(dark_ink), $(red_pixels) red pixels"
+    read -r _ _ _ mark_h < <(dark_ink)
+    [ "$mark_h" -ge 20 ] || fail "the mark is $mark_h pixels high, smaller than a plate"
+    log "live: the mark in the text colour, $mark_h pixels high"
+    "$scripts/db-server.sh" kill "$db"
+    wait_for 12 stale || fail "the mark did not turn red with the server gone: $(red_pixels) red pixels"
+    log "stale: the mark in red ($(red_pixels) pixels) with the error box open"
+    "$scripts/db-server.sh" restart "$db"
+    wait_for 15 live || fail "the mark did not say live again once the server was back"
+    no_window "$title" || fail "the error box stayed open"
+    log "live again once the server was back"
     close_board
     ;;
 no-bus)

@@ -1,10 +1,19 @@
 #include "BoardLayout.h"
+#include "CarPictures.h"
 #include "SlotTable.h"
+#include "TahomaFont.h"
 
+#include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
 #include <QTest>
+#include <array>
+#include <cmath>
 #include <vector>
 
 namespace {
+
+using Part = BoardLayout::LegendPart;
 
 // Where slot `i` stands in the window.
 QRect slotInWindow(const BoardLayout& layout, int i)
@@ -13,12 +22,62 @@ QRect slotInWindow(const BoardLayout& layout, int i)
     return layout.slot(i).translated(layout.panel1().topLeft() + row.topLeft());
 }
 
-// The legend's frame and labels as designed. (Its picture boxes are checked by what they
-// draw: the lowest box reaches below the frame, its car does not.)
+// The legend's labels as designed: title, then each row's counter and text.
 const std::vector<QRect> legendDesign = {
-    {2, 3, 268, 146},  {8, 8, 131, 13},  {39, 39, 21, 13},  {63, 39, 57, 13},  {39, 69, 21, 13},
-    {63, 69, 199, 13}, {39, 97, 21, 13}, {63, 97, 125, 13}, {39, 126, 21, 13}, {63, 126, 28, 13},
+    {8, 8, 131, 13},  {39, 39, 21, 13},  {63, 39, 57, 13},  {39, 69, 21, 13},  {63, 69, 199, 13},
+    {39, 97, 21, 13}, {63, 97, 125, 13}, {39, 126, 21, 13}, {63, 126, 28, 13},
 };
+
+QFont tahomaPixels(int pixels, bool bold = false)
+{
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPixelSize(pixels);
+    font.setBold(bold);
+    return font;
+}
+
+// The height of `text`'s ink, black on white: the rows with a pixel darker than mid-grey,
+// as a screenshot would be read.
+int inkHeight(const QString& text, const QFont& font)
+{
+    const QFontMetrics metrics(font);
+    QImage image(metrics.horizontalAdvance(text) + 20, 3 * metrics.height(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(10, 2 * metrics.height(), text);
+    painter.end();
+    int top = image.height();
+    int bottom = -1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 110) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    return bottom - top + 1;
+}
+
+// The height of the opaque part of a car picture.
+int carHeight(const QPixmap& picture)
+{
+    const QImage image = picture.toImage().convertToFormat(QImage::Format_ARGB32);
+    int top = image.height();
+    int bottom = -1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(image.pixel(x, y)) >= 128) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    return bottom - top + 1;
+}
+
+// The longest texts each legend label shows: its designed one, three digits, and the mark's.
+const QString markLongest = QStringLiteral("SEM ATUALIZAÇÃO DESDE 23:59:59");
+const QString legendTexts[] = {QStringLiteral("EM ABERTO"), QStringLiteral("AGUARDANDO APROVAÇÃO DO CLIENTE"),
+                               QStringLiteral("AGUARDANDO RETIRADA"), QStringLiteral("LIVRE")};
 
 } // namespace
 
@@ -27,6 +86,7 @@ class TestBoardLayout : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase() { ensureTahoma(); }
     void designIsThePixels();
     void wallFillsTheScreen_data();
     void wallFillsTheScreen();
@@ -43,8 +103,19 @@ void TestBoardLayout::designIsThePixels()
     QCOMPARE(layout.panel1(), QRect(1600 - 962, 0, 962, 700));
     QCOMPARE(layout.rowPanel(1), QRect(1, 1, 960, 67));
     QCOMPARE(layout.rowPanel(8), QRect(1, 470, 960, 67));
-    for (const QRect& r : legendDesign)
-        QCOMPARE(layout.legendRect(r), r);
+    QCOMPARE(layout.legendRect(Part::Frame), QRect(2, 3, 268, 146));
+    QCOMPARE(layout.legendRect(Part::Title), legendDesign[0]);
+    for (int row = 0; row < 4; ++row) {
+        QCOMPARE(layout.legendRect(Part::Counter, row), legendDesign[1 + 2 * row]);
+        QCOMPARE(layout.legendRect(Part::Text, row), legendDesign[2 + 2 * row]);
+        QCOMPARE(layout.legendRect(Part::Picture, row), QRect(3, std::array{28, 58, 88, 116}[row], 35, 35));
+    }
+    for (Part part : {Part::Title, Part::Counter, Part::Text})
+        QCOMPARE(layout.legendPixels(part), 11);
+    QVERIFY(layout.legendRect(Part::Mark).isEmpty());
+    QCOMPARE(layout.legendCarPixels(), 28);
+    QCOMPARE(layout.captionPixels(), 0);
+    QCOMPARE(layout.bandHeight(), 0);
     // Row 2 runs columns 15..1; its column 15 is one of the two wide slots.
     QCOMPARE(layout.slot(SlotTable::slotIndexAt(2, 15)), QRect(1 + 14 * 64, 1, 66, 65));
     QCOMPARE(layout.slot(SlotTable::slotIndexAt(3, 7)), QRect(1 + 5 * 64 + 66, 1, 64, 65));
@@ -54,41 +125,87 @@ void TestBoardLayout::designIsThePixels()
 void TestBoardLayout::wallFillsTheScreen_data()
 {
     QTest::addColumn<QSize>("screen");
-    QTest::addColumn<QSize>("leastSlot"); // 0: no minimum asked at this size
+    // The least heights, in screen pixels, of a seven-character plate's ink and of the
+    // counts' digits; of a car in its slot's height; and the slots' share of the screen.
+    QTest::addColumn<int>("leastPlate");
+    QTest::addColumn<int>("leastCount");
+    QTest::addColumn<double>("leastCar");
     QTest::addColumn<double>("leastCover");
 
-    QTest::addRow("1366x768 laptop") << QSize(1366, 768) << QSize(64, 65) << 0.60;
-    // At least 1.35 x the designed 64 x 65.
-    QTest::addRow("1920x1080 TV") << QSize(1920, 1080) << QSize(87, 88) << 0.60;
-    QTest::addRow("3840x2160 TV") << QSize(3840, 2160) << QSize(174, 176) << 0.60;
-    QTest::addRow("1080x1920 turned") << QSize(1080, 1920) << QSize(0, 0) << 0.0;
-    QTest::addRow("1280x1024 square-ish") << QSize(1280, 1024) << QSize(64, 65) << 0.0;
+    // Read from 5 m (plates) and 8 m (counts) on a 55-inch screen.
+    QTest::addRow("1366x768 laptop") << QSize(1366, 768) << 14 << 22 << 0.45 << 0.60;
+    QTest::addRow("1920x1080 TV") << QSize(1920, 1080) << 20 << 32 << 0.45 << 0.60;
+    QTest::addRow("3840x2160 TV") << QSize(3840, 2160) << 40 << 64 << 0.45 << 0.60;
+    // A turned screen's slots are three times as high as wide: the width holds plate and car.
+    QTest::addRow("1080x1920 turned") << QSize(1080, 1920) << 11 << 18 << 0.20 << 0.60;
+    QTest::addRow("1280x1024 square-ish") << QSize(1280, 1024) << 14 << 22 << 0.45 << 0.60;
 }
 
 void TestBoardLayout::wallFillsTheScreen()
 {
     QFETCH(QSize, screen);
-    QFETCH(QSize, leastSlot);
+    QFETCH(int, leastPlate);
+    QFETCH(int, leastCount);
+    QFETCH(double, leastCar);
     QFETCH(double, leastCover);
 
     const BoardLayout layout = BoardLayout::wall(screen);
     const QRect window(QPoint(), screen);
     QVERIFY(layout.isWall());
 
-    // The grid takes the whole height and the width right of the legend, to the edge.
+    // The grid takes the whole width, and the height under the band.
     const QRect panel1 = layout.panel1();
-    QCOMPARE(panel1.top(), 0);
+    QCOMPARE(panel1.top(), layout.bandHeight());
+    QCOMPARE(panel1.left(), 0);
     QCOMPARE(panel1.bottom(), window.bottom());
     QCOMPARE(panel1.right(), window.right());
-    const QRect frame = layout.legendRect(legendDesign[0]);
-    QVERIFY2(frame.right() < panel1.left(), "the legend reaches into the slots");
+
+    // The band: the frame and the clock side by side above the grid, every part of the legend
+    // inside the frame, none over another.
+    const QRect frame = layout.legendRect(Part::Frame);
     QVERIFY(window.contains(frame));
     QVERIFY2(window.contains(layout.clock()), "the clock is cut off");
     QVERIFY2(!layout.clock().intersects(frame), "the clock covers the legend");
-    QVERIFY2(layout.clock().right() < panel1.left(), "the clock reaches into the slots");
-    QVERIFY(layout.clock().width() >= 130);
-    for (const QRect& r : legendDesign)
-        QVERIFY2(frame.contains(layout.legendRect(r)), "a legend component outside the frame");
+    QVERIFY2(frame.bottom() < panel1.top() && layout.clock().bottom() < panel1.top(),
+             "the band reaches into the slots");
+    QVERIFY(layout.clock().width() >= 50);
+    std::vector<std::pair<QString, QRect>> parts = {{QStringLiteral("title"), layout.legendRect(Part::Title)},
+                                                    {QStringLiteral("mark"), layout.legendRect(Part::Mark)}};
+    for (int row = 0; row < 4; ++row)
+        for (Part part : {Part::Picture, Part::Counter, Part::Text})
+            parts.emplace_back(QStringLiteral("row %1 part %2").arg(row).arg(int(part)), layout.legendRect(part, row));
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        QVERIFY2(frame.adjusted(1, 1, -1, -1).contains(parts[i].second), qPrintable(parts[i].first));
+        for (std::size_t j = 0; j < i; ++j)
+            QVERIFY2(!parts[i].second.intersects(parts[j].second),
+                     qPrintable(parts[i].first + QStringLiteral(" over ") + parts[j].first));
+    }
+    // Each label holds its longest text whole at its font, accents and all.
+    auto holds = [](const QRect& r, const QString& text, const QFont& font) {
+        const QFontMetrics metrics(font);
+        return metrics.horizontalAdvance(text) <= r.width() && metrics.height() <= r.height() &&
+               metrics.boundingRect(text).height() <= r.height();
+    };
+    QVERIFY(holds(layout.legendRect(Part::Title), QStringLiteral("VISÃO GERAL DO PÁTIO"),
+                  tahomaPixels(layout.legendPixels(Part::Title), true)));
+    QVERIFY(holds(layout.legendRect(Part::Mark), markLongest, tahomaPixels(layout.legendPixels(Part::Mark))));
+    for (int row = 0; row < 4; ++row) {
+        QVERIFY(holds(layout.legendRect(Part::Counter, row), QStringLiteral("105"),
+                      tahomaPixels(layout.legendPixels(Part::Counter), true)));
+        QVERIFY2(
+            holds(layout.legendRect(Part::Text, row), legendTexts[row], tahomaPixels(layout.legendPixels(Part::Text))),
+            qPrintable(legendTexts[row]));
+        QVERIFY(layout.legendRect(Part::Picture, row).width() >= layout.legendCarPixels());
+    }
+
+    // The counts and the plates as large as they are read from afar; the mark as the plates.
+    const QFont caption = tahomaPixels(layout.captionPixels());
+    const int plate = inkHeight(QStringLiteral("RYH6B81"), caption);
+    QVERIFY2(plate >= leastPlate, qPrintable(QStringLiteral("a plate is %1 pixels high").arg(plate)));
+    const int count = inkHeight(QStringLiteral("105"), tahomaPixels(layout.legendPixels(Part::Counter), true));
+    QVERIFY2(count >= leastCount, qPrintable(QStringLiteral("a count is %1 pixels high").arg(count)));
+    QVERIFY(layout.legendPixels(Part::Mark) >= layout.captionPixels());
+    const int car = carHeight(drawCarPicture(QStringLiteral("Grey"), false, 48 * layout.slotScale(), 1.0));
 
     // Rows stacked inside Panel1's border, each as high as the others within a pixel.
     for (int row = 1; row <= 8; ++row) {
@@ -116,10 +233,15 @@ void TestBoardLayout::wallFillsTheScreen()
         QVERIFY2(qAbs(s.width() - expectedWidth) <= 1.0,
                  qPrintable(QStringLiteral("slot %1 is %2 wide, not %3").arg(i).arg(s.width()).arg(expectedWidth)));
         QCOMPARE(s.height(), rowRect.height() - 2);
-        if (!leastSlot.isEmpty()) {
-            QVERIFY2(s.width() >= leastSlot.width() && s.height() >= leastSlot.height(),
-                     qPrintable(QStringLiteral("slot %1 is %2 x %3").arg(i).arg(s.width()).arg(s.height())));
-        }
+        // The plate whole in its caption area (its margins follow the slot's width), the car
+        // filling its share of the height, and both, with their margins, inside the slot.
+        const int side = int(std::lround(2.0 * s.width() / 64));
+        QVERIFY2(QFontMetrics(caption).horizontalAdvance(QStringLiteral("RYH6B81")) <= s.width() - 2 * side,
+                 qPrintable(QStringLiteral("a plate is cut in slot %1").arg(i)));
+        QVERIFY2(double(car) / s.height() >= leastCar,
+                 qPrintable(QStringLiteral("the car is %1 of slot %2's height").arg(double(car) / s.height()).arg(i)));
+        const double scale = layout.slotScale();
+        QVERIFY(std::lround(49 * scale) + QFontMetrics(caption).height() + std::lround(scale) <= s.height());
         // Columns run left to right, rows top to bottom, whatever the slot order.
         if (column > 1) {
             const QRect left = slotInWindow(layout, SlotTable::slotIndexAt(row, column - 1));
@@ -136,10 +258,9 @@ void TestBoardLayout::wallFillsTheScreen()
     const double cover = double(covered) / (qint64(screen.width()) * screen.height());
     QVERIFY2(cover >= leastCover, qPrintable(QStringLiteral("the slots cover %1 of the screen").arg(cover)));
 
-    // What a slot draws fits every slot, in its designed proportions, to the rounding of its edges.
-    const double scale = layout.slotScale();
+    // The car fits every slot across, with a pixel to spare on each side.
     for (const QRect& s : placed)
-        QVERIFY(64 * scale <= s.width() + 1 && 65 * scale <= s.height() + 1);
+        QVERIFY(48 * layout.slotScale() <= s.width() - 2 + 0.01);
 }
 
 void TestBoardLayout::wallFollowsTheWindow()
@@ -155,7 +276,9 @@ void TestBoardLayout::wallFollowsTheWindow()
     QVERIFY(full.slotScale() * 11 >= 16.5);
     QCOMPARE(full.fontPixels(11), 17);
     QCOMPARE(huge.fontPixels(11), 34);
+    QVERIFY(small.captionPixels() < full.captionPixels() && full.captionPixels() < huge.captionPixels());
+    QVERIFY(small.bandHeight() < full.bandHeight() && full.bandHeight() < huge.bandHeight());
 }
 
-QTEST_GUILESS_MAIN(TestBoardLayout)
+QTEST_MAIN(TestBoardLayout)
 #include "tst_boardlayout.moc"

@@ -1,6 +1,8 @@
 #include "AnalogClock.h"
 #include "BalloonHint.h"
 #include "BoardTick.h"
+#include "DatabaseError.h"
+#include "MemoryFetch.h"
 #include "PictureBox.h"
 #include "TForm1.h"
 #include "TSlotButton.h"
@@ -11,6 +13,8 @@
 #include <QElapsedTimer>
 #include <QHelpEvent>
 #include <QLabel>
+#include <QMessageBox>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
@@ -64,12 +68,19 @@ private slots:
     void wallScalesEverything_data();
     void wallScalesEverything();
     void relayoutFollowsTheWindow();
+    void longCaptionsShrinkWhole_data();
+    void longCaptionsShrinkWhole();
+    void markSaysLiveOrStale_data();
+    void markSaysLiveOrStale();
+    void errorBoxGrowsWithTheBoard();
 
 private:
     void tick();
     void showAt(QSize size);
 
     std::unique_ptr<TestDatabase> m_db;
+    // The orders in memory that a window may be refreshed from; it outlives the window.
+    std::unique_ptr<MemoryFetch> m_fetch;
     std::unique_ptr<TForm1> m_form;
 };
 
@@ -93,6 +104,7 @@ void TestWallMode::init()
 void TestWallMode::cleanup()
 {
     m_form.reset();
+    m_fetch.reset();
     for (QWidget* widget : QApplication::topLevelWidgets())
         QVERIFY2(!widget->isVisible(), qPrintable(widget->objectName()));
 }
@@ -163,18 +175,22 @@ void TestWallMode::wallScalesEverything_data()
 {
     QTest::addColumn<QSize>("size");
     QTest::addColumn<int>("captionPixels"); // at least
-    QTest::addColumn<int>("legendPixels");
-    // The caption's designed 11 pixels at least 1.5 times over on a 1080p screen.
-    QTest::addRow("1366x768") << QSize(1366, 768) << 11 << 12;
-    QTest::addRow("1920x1080") << QSize(1920, 1080) << 17 << 17;
-    QTest::addRow("3840x2160") << QSize(3840, 2160) << 33 << 34;
+    QTest::addColumn<int>("textPixels");    // the legend's title and texts
+    QTest::addColumn<int>("counterPixels");
+    QTest::addColumn<int>("balloonPixels"); // at least
+    // Plates and counts large enough to be read from across a workshop (tst_boardlayout).
+    QTest::addRow("1366x768") << QSize(1366, 768) << 20 << 18 << 33 << 13;
+    QTest::addRow("1920x1080") << QSize(1920, 1080) << 28 << 25 << 46 << 19;
+    QTest::addRow("3840x2160") << QSize(3840, 2160) << 57 << 50 << 93 << 39;
 }
 
 void TestWallMode::wallScalesEverything()
 {
     QFETCH(QSize, size);
     QFETCH(int, captionPixels);
-    QFETCH(int, legendPixels);
+    QFETCH(int, textPixels);
+    QFETCH(int, counterPixels);
+    QFETCH(int, balloonPixels);
     addOrders(*m_db);
     m_form = std::make_unique<TForm1>(TestDatabase::boardSettings(), TForm1::Mode::Wall);
     showAt(size);
@@ -196,20 +212,34 @@ void TestWallMode::wallScalesEverything()
         QVERIFY(slot->rect().contains(slot->captionRect()));
         QVERIFY(!slot->pictureRect().intersects(slot->captionRect()));
     }
-    // A seven-letter plate at the wall's size fits its slot whole.
+    // A seven-letter plate of the widest letters is drawn whole, hardly smaller than the others.
     TSlotButton* third = m_form->slotButton(2);
     QCOMPARE(third->text(), QStringLiteral("MMM9M99"));
-    QVERIFY(QFontMetrics(third->font()).horizontalAdvance(third->text()) <= third->captionRect().width());
+    const QFont plateFont = third->shownCaptionFont();
+    QVERIFY(QFontMetrics(plateFont).horizontalAdvance(third->text()) <= third->captionRect().width());
+    QVERIFY(QFontInfo(plateFont).pixelSize() >= 0.85 * QFontInfo(third->font()).pixelSize());
 
     const QRect frame = m_form->findChild<QWidget*>(QStringLiteral("Shape1"))->geometry();
     for (const char* name : legendLabels) {
         auto* l = m_form->findChild<QLabel*>(QLatin1String(name));
-        QCOMPARE(QFontInfo(l->font()).pixelSize(), legendPixels);
+        const bool counter = QByteArray(name).startsWith("lblQt");
+        QCOMPARE(QFontInfo(l->font()).pixelSize(), counter ? counterPixels : textPixels);
         QVERIFY2(l->width() >= QFontMetrics(l->font()).horizontalAdvance(l->text()), name);
         QVERIFY2(frame.contains(l->geometry()), name);
     }
     QCOMPARE(m_form->findChild<QLabel*>(QStringLiteral("lblQtAberto"))->text(), QStringLiteral("01"));
-    QVERIFY(m_form->clock()->width() >= frame.width() - 2);
+    // The clock beside the legend, as high as its frame, and the slots under both.
+    const QRect clock = m_form->clock()->geometry();
+    QVERIFY(clock.left() > frame.right());
+    QCOMPARE(clock.height(), frame.height());
+    QVERIFY(clock.width() >= 60);
+    const QRect panel1 = m_form->findChild<QWidget*>(QStringLiteral("Panel1"))->geometry();
+    QVERIFY(panel1.top() > std::max(frame.bottom(), clock.bottom()));
+    // The mark is by the legend, in it, and at least as large as the plates.
+    auto* mark = m_form->findChild<QLabel*>(QStringLiteral("lblAtualizado"));
+    QVERIFY(mark);
+    QVERIFY(frame.contains(mark->geometry()));
+    QVERIFY(QFontInfo(mark->font()).pixelSize() >= QFontInfo(third->font()).pixelSize());
 
     // The balloon grows with the slots, and stays on the screen.
     TSlotButton* first = m_form->slotButton(0);
@@ -219,7 +249,7 @@ void TestWallMode::wallScalesEverything()
     BalloonHint* balloon = BalloonHint::current();
     QTRY_VERIFY(balloon && balloon->isVisible());
     QCOMPARE(balloon->lines().size(), 6);
-    QVERIFY(QFontInfo(balloon->font()).pixelSize() >= captionPixels);
+    QVERIFY(QFontInfo(balloon->font()).pixelSize() >= balloonPixels);
     QVERIFY(first->screen()->availableGeometry().contains(balloon->geometry()));
     m_form->hide();
 }
@@ -236,15 +266,168 @@ void TestWallMode::relayoutFollowsTheWindow()
 
     m_form->resize(3840, 2160);
     QTRY_COMPARE(m_form->size(), QSize(3840, 2160));
-    // Everything twice the size; the slot still shows its order.
+    // Everything about twice the size (the band's lines and margins are rounded on their own);
+    // the slot still shows its order.
     QCOMPARE(first->text(), QStringLiteral("BRA2E19"));
-    QVERIFY(qAbs(first->picture().deviceIndependentSize().width() - 2 * before.deviceIndependentSize().width()) <= 1);
+    const qreal grown = first->picture().deviceIndependentSize().width() / before.deviceIndependentSize().width();
+    QVERIFY2(qAbs(grown - 2) <= 0.05, qPrintable(QString::number(grown)));
     QVERIFY(qAbs(QFontInfo(first->font()).pixelSize() - 2 * captionBefore) <= 1);
     QCOMPARE(first->picture().cacheKey(), m_form->pairPicture(SlotPicture::Open, false).cacheKey());
     QCOMPARE(m_form->slotButton(5)->picture().cacheKey(), m_form->pairPicture(SlotPicture::Free, false).cacheKey());
     const QRect panel1 = m_form->findChild<QWidget*>(QStringLiteral("Panel1"))->geometry();
     QCOMPARE(panel1.right(), 3839);
     QCOMPARE(panel1.bottom(), 2159);
+    m_form->hide();
+}
+
+void TestWallMode::longCaptionsShrinkWhole_data()
+{
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<bool>("shrinks");
+    QTest::addRow("a seven-character plate") << QStringLiteral("RYH6B81") << false;
+    QTest::addRow("an older plate") << QStringLiteral("HMA-9991") << true;
+    QTest::addRow("no plate") << QStringLiteral("SEM PLACA") << true;
+    QTest::addRow("a plate typed in wide letters") << QStringLiteral("WMW0W00") << true;
+    QTest::addRow("something else in the column") << QStringLiteral("VEÍCULO DA OFICINA, SEM PLACA AINDA") << true;
+}
+
+void TestWallMode::longCaptionsShrinkWhole()
+{
+    QFETCH(QString, caption);
+    QFETCH(bool, shrinks);
+    m_fetch = std::make_unique<MemoryFetch>(std::vector{orderRow(7001, QStringLiteral("A"), caption)});
+    m_form = std::make_unique<TForm1>(*m_fetch, TForm1::Mode::Wall);
+    showAt(QSize(1920, 1080));
+    const BoardTick done = runBoardTick(*m_form, 5000);
+    QVERIFY(done.succeeded);
+    TSlotButton* slot = m_form->slotButton(0);
+    QCOMPARE(slot->text(), caption);
+
+    // Drawn whole, and shrunk only as far as it must be: a pixel larger would not fit.
+    const QFont shown = slot->shownCaptionFont();
+    const int pixels = QFontInfo(shown).pixelSize();
+    const int room = slot->captionRect().width();
+    QVERIFY(QFontMetrics(shown).horizontalAdvance(caption) <= room);
+    QCOMPARE(pixels < QFontInfo(slot->font()).pixelSize(), shrinks);
+    if (shrinks) {
+        QFont larger = shown;
+        larger.setPixelSize(pixels + 1);
+        QVERIFY(QFontMetrics(larger).horizontalAdvance(caption) > room);
+    }
+    // Its ink stays inside the slot, off both edges: nothing cut, no "…".
+    const QImage image = slot->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const qreal ratio = image.devicePixelRatio();
+    int left = image.width();
+    int right = -1;
+    const QRect area(slot->captionRect().topLeft() * ratio, slot->captionRect().size() * ratio);
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 110) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    QVERIFY2(right > left, "no caption drawn");
+    QVERIFY2(left > 0 && right < image.width() - 1,
+             qPrintable(QStringLiteral("ink from %1 to %2").arg(left).arg(right)));
+    m_form->hide();
+}
+
+void TestWallMode::markSaysLiveOrStale_data()
+{
+    // Each tick's outcome, and what the mark says after it: "" for before any success.
+    QTest::addColumn<QList<bool>>("outcomes");
+    QTest::addRow("live, stale, live again") << QList<bool>{true, false, false, true};
+    QTest::addRow("failing from the start") << QList<bool>{false, false, true};
+}
+
+void TestWallMode::markSaysLiveOrStale()
+{
+    QFETCH(QList<bool>, outcomes);
+    m_fetch =
+        std::make_unique<MemoryFetch>(std::vector{orderRow(7001, QStringLiteral("A"), QStringLiteral("BRA2E19"))});
+    MemoryFetch& fetch = *m_fetch;
+    m_form = std::make_unique<TForm1>(fetch, TForm1::Mode::Wall);
+    showAt(QSize(1920, 1080));
+    auto* mark = m_form->findChild<QLabel*>(QStringLiteral("lblAtualizado"));
+    QVERIFY(mark);
+    const QColor text = m_form->palette().color(QPalette::WindowText);
+    QVERIFY(text != QColor(Qt::red));
+    auto colour = [&] {
+        return mark->palette().color(QPalette::WindowText);
+    };
+
+    // Before the first refresh, the board has nothing of the yard's to show.
+    QCOMPARE(mark->text(), QStringLiteral("SEM ATUALIZAÇÃO"));
+    QCOMPARE(colour(), QColor(Qt::red));
+    const QRegularExpression live(QStringLiteral("^ATUALIZADO ÀS (\\d\\d:\\d\\d:\\d\\d)$"));
+    const QRegularExpression stale(QStringLiteral("^SEM ATUALIZAÇÃO DESDE (\\d\\d:\\d\\d:\\d\\d)$"));
+    QString lastTime;
+    for (int k = 0; k < outcomes.size(); ++k) {
+        const QString step = QStringLiteral("tick %1").arg(k + 1);
+        if (!outcomes[k])
+            fetch.failNextFetch(
+                DatabaseError(DatabaseError::Kind::Connection, QStringLiteral("Lost connection"), 2013));
+        const QTime before = QTime::currentTime();
+        const BoardTick tick = runBoardTick(*m_form, 5000);
+        const QTime after = QTime::currentTime();
+        QVERIFY2(tick.ended && tick.succeeded == outcomes[k], qPrintable(step));
+        if (outcomes[k]) {
+            const auto match = live.match(mark->text());
+            QVERIFY2(match.hasMatch(), qPrintable(step + QStringLiteral(": ") + mark->text()));
+            // The local time of this refresh, to the second.
+            const QTime at = QTime::fromString(match.captured(1), QStringLiteral("hh:mm:ss"));
+            if (after >= before) // not across midnight
+                QVERIFY2(at >= before.addMSecs(-before.msec()) && at <= after, qPrintable(step));
+            QCOMPARE(colour(), text);
+            QTRY_VERIFY(!m_form->errorBox());
+            lastTime = match.captured(1);
+        } else if (lastTime.isEmpty()) {
+            QCOMPARE(mark->text(), QStringLiteral("SEM ATUALIZAÇÃO"));
+            QCOMPARE(colour(), QColor(Qt::red));
+            QVERIFY(m_form->errorBox());
+        } else {
+            // The time of the last refresh that succeeded, in red, while the box is open.
+            const auto match = stale.match(mark->text());
+            QVERIFY2(match.hasMatch(), qPrintable(step + QStringLiteral(": ") + mark->text()));
+            QCOMPARE(match.captured(1), lastTime);
+            QCOMPARE(colour(), QColor(Qt::red));
+            QVERIFY(m_form->errorBox() && m_form->errorBox()->isVisible());
+        }
+        // Whatever it says fits its label whole.
+        QVERIFY(mark->width() >= QFontMetrics(mark->font()).horizontalAdvance(mark->text()));
+    }
+    m_form->hide();
+}
+
+void TestWallMode::errorBoxGrowsWithTheBoard()
+{
+    m_fetch = std::make_unique<MemoryFetch>();
+    MemoryFetch& fetch = *m_fetch;
+    m_form = std::make_unique<TForm1>(fetch, TForm1::Mode::Wall);
+    showAt(QSize(1920, 1080));
+    fetch.failNextFetch(DatabaseError(DatabaseError::Kind::Connection, QStringLiteral("Lost connection"), 2013));
+    QVERIFY(runBoardTick(*m_form, 5000).ended);
+    QMessageBox* box = m_form->errorBox();
+    QVERIFY(box);
+    // Its text as large as the balloon's, here and again after the screen changed size.
+    auto* balloon = m_form->findChild<BalloonHint*>(QStringLiteral("RzBalloonHints1"));
+    QCOMPARE(QFontInfo(box->font()).pixelSize(), QFontInfo(balloon->font()).pixelSize());
+    QVERIFY(QFontInfo(box->font()).pixelSize() >= 19);
+    m_form->resize(3840, 2160);
+    QTRY_COMPARE(m_form->size(), QSize(3840, 2160));
+    QVERIFY(QFontInfo(box->font()).pixelSize() >= 39);
+    QCOMPARE(QFontInfo(box->font()).pixelSize(), QFontInfo(balloon->font()).pixelSize());
+    box->close();
+
+    // As designed, the box is the system's own, and there is no mark.
+    MemoryFetch designFetch;
+    TForm1 design(designFetch); // destroyed first
+    QVERIFY(!design.findChild<QLabel*>(QStringLiteral("lblAtualizado")));
+    designFetch.failNextFetch(DatabaseError(DatabaseError::Kind::Connection, QStringLiteral("Lost connection"), 2013));
+    QVERIFY(runBoardTick(design, 5000).ended);
+    QVERIFY(design.errorBox());
+    QVERIFY(!design.errorBox()->testAttribute(Qt::WA_SetFont));
+    design.errorBox()->close();
     m_form->hide();
 }
 

@@ -197,7 +197,7 @@ balloon_shown() {
 # tick, 5 s after it starts, and the desktop's own colour until it has painted.
 has_status() { [[ " ${colour[open]} ${colour[approval]} ${colour[collection]} " == *" $1 "* ]]; }
 yard_painted() { screenshot && has_status "$(car_colour 1 1)"; }
-wall_painted() { screenshot && has_status "$(colour_in 1835 25 70 70)"; }
+wall_painted() { screenshot && has_status "$(colour_in 1815 125 70 60)"; }
 
 scenario_yard() {
     local board slots=() seen expected="" status column shown x y
@@ -254,15 +254,15 @@ scenario_wall() {
     xdotool mousemove 300 1000
     start_board "$work/yard" --wall
     wait_for 60 has_window "Varvel Sistemas" || fail "the board did not appear: $(cat "$work/board.log")"
-    wait_for 20 wall_painted || fail "the yard was not painted: slot 1 shows $(colour_in 1835 25 70 70)"
+    wait_for 20 wall_painted || fail "the yard was not painted: slot 1 shows $(colour_in 1815 125 70 60)"
     board=$(board_window)
     geometry=$(xwininfo -id "$board" | sed -n 's/^ *-geometry *//p')
     [ "$geometry" = 1920x1080+0+0 ] || fail "the board's window is $geometry, not the whole screen"
-    # Slot 1, an open order, in the top right-hand corner at full-screen size.
-    [ "$(colour_in 1835 25 70 70)" = "${colour[open]}" ] || fail "slot 1 shows $(colour_in 1835 25 70 70)"
+    # Slot 1, an open order, in the top right-hand corner under the legend's band.
+    [ "$(colour_in 1815 125 70 60)" = "${colour[open]}" ] || fail "slot 1 shows $(colour_in 1815 125 70 60)"
     # The grid reaches the bottom right-hand corner: the last slot there, a free one.
-    [ "$(colour_in 1835 945 70 70)" = "${colour[free]}" ] ||
-        fail "the bottom right-hand slot shows $(colour_in 1835 945 70 70)"
+    [ "$(colour_in 1815 975 70 60)" = "${colour[free]}" ] ||
+        fail "the bottom right-hand slot shows $(colour_in 1815 975 70 60)"
     # Wherever the board does not reach, the X screen shows black: none on any of its edges.
     for edge in "0 0 1920 1" "0 1079 1920 1" "0 0 1 1080" "1919 0 1 1080"; do
         # shellcheck disable=SC2086  # X Y W H
