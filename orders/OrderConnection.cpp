@@ -37,7 +37,11 @@ constexpr std::chrono::milliseconds killWaitLimit =
 // statement time limit. False, with the handle's error, where the session is not usable.
 bool setUpSession(MYSQL* mysql, const QByteArray& characterSet, unsigned int deadlineSeconds)
 {
-    Q_UNUSED(characterSet);
+    // The option files are read while connecting, and a default-character-set there wins
+    // over the one given as an option before: the texts would come in latin1 and be decoded
+    // as UTF-8. Asked for again now, it is the board's, whatever the files say.
+    if (mysql_set_character_set(mysql, characterSet.constData()) != 0)
+        return false;
     // The server ends a statement that outlives the board's deadline by itself, even when
     // nobody is left to tell it (the board killed, the link gone). A server that knows no
     // such limit, or refuses it, runs the statement as long as it takes: as it always did.
