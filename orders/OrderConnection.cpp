@@ -120,6 +120,7 @@ MysqlHandle OrderConnection::newHandle(const ConnectionSettings& settings)
     setOption(mysql.get(), MYSQL_OPT_CONNECT_TIMEOUT, &connectTimeout);
     setOption(mysql.get(), MYSQL_OPT_READ_TIMEOUT, &readTimeout);
     setOption(mysql.get(), MYSQL_OPT_WRITE_TIMEOUT, &writeTimeout);
+    // An option file's default-character-set overrides this one: setUpSession() asks for it again.
     setOption(mysql.get(), MYSQL_SET_CHARSET_NAME, charset.constData());
     setOption(mysql.get(), MYSQL_READ_DEFAULT_GROUP, group.constData());
     if (!file.isEmpty())
@@ -127,6 +128,7 @@ MysqlHandle OrderConnection::newHandle(const ConnectionSettings& settings)
     // The board's statement groups by the order number alone, which a server with
     // ONLY_FULL_GROUP_BY in its sql_mode (MySQL's default) rejects. The session drops that
     // one mode and keeps the rest; no privilege is needed and nothing changes on the server.
+    // The statement time limit depends on the server's version: setUpSession() sets it.
     setOption(mysql.get(), MYSQL_INIT_COMMAND, sessionSetUp);
     // The refresh talks to the server without blocking; the blocking calls work as well.
     setOption(mysql.get(), MYSQL_OPT_NONBLOCK, nullptr);
