@@ -61,14 +61,20 @@ void killStatement(MYSQL* mysql, unsigned long id)
     if (mysql_real_query(mysql, kill.constData(), static_cast<unsigned long>(kill.size())) != 0)
         return;
     // KILL QUERY only marks the statement: it ends at the server's next check, an instant later.
-    const QByteArray running = "SELECT 1 FROM information_schema.processlist WHERE id = " +
-                               QByteArray::number(qulonglong(id)) + " AND command = 'Query'";
+    // The process list as every server version shows it: Id, User, Host, db, Command, ...
+    const QByteArray idText = QByteArray::number(qulonglong(id));
+    const QByteArray list = "SHOW PROCESSLIST";
     const auto giveUp = std::chrono::steady_clock::now() + killedStatementWait;
     while (std::chrono::steady_clock::now() < giveUp) {
-        if (mysql_real_query(mysql, running.constData(), static_cast<unsigned long>(running.size())) != 0)
+        if (mysql_real_query(mysql, list.constData(), static_cast<unsigned long>(list.size())) != 0)
             return;
         const MysqlResult rows{mysql_store_result(mysql)};
-        if (!rows || mysql_num_rows(rows.get()) == 0)
+        if (!rows || mysql_num_fields(rows.get()) < 5)
+            return;
+        bool running = false;
+        while (const MYSQL_ROW row = mysql_fetch_row(rows.get()))
+            running = running || (row[0] && row[4] && idText == row[0] && qstrcmp(row[4], "Query") == 0);
+        if (!running)
             return;
         std::this_thread::sleep_for(killedStatementPoll);
     }
