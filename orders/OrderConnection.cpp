@@ -1,11 +1,13 @@
 #include "OrderConnection.h"
 
 #include "DatabaseError.h"
+#include "StatementLimit.h"
 
 #include <QCoreApplication>
 #include <QByteArray>
 #include <QPromise>
 #include <QSemaphore>
+#include <chrono>
 #include <mysql.h>
 #include <thread>
 
@@ -21,6 +23,63 @@ void setOption(MYSQL* mysql, mysql_option option, const void* value)
                             QCoreApplication::translate("DatabaseError", "The client library refused a connection option (%1)").arg(int(option)));
 }
 
+// The connection that ends an abandoned statement is short-lived: each of its steps (connect,
+// KILL QUERY, the checks that the statement has ended) gives up after this long.
+constexpr unsigned int killTimeoutSeconds = 2;
+// How long it waits, at most, for the killed statement to be gone from the server's list.
+constexpr std::chrono::milliseconds killedStatementWait{1000};
+constexpr std::chrono::milliseconds killedStatementPoll{10};
+// The next connect waits no longer than the whole of that connection may take.
+constexpr std::chrono::milliseconds killWaitLimit =
+    std::chrono::seconds(3 * killTimeoutSeconds) + killedStatementWait;
+
+// Sets up the session once connected, on the connect's thread: the character set and the
+// statement time limit. False, with the handle's error, where the session is not usable.
+bool setUpSession(MYSQL* mysql, const QByteArray& characterSet, unsigned int deadlineSeconds)
+{
+    // The option files are read while connecting, and a default-character-set there wins
+    // over the one given as an option before: the texts would come in latin1 and be decoded
+    // as UTF-8. Asked for again now, it is the board's, whatever the files say.
+    if (mysql_set_character_set(mysql, characterSet.constData()) != 0)
+        return false;
+    // The server ends a statement that outlives the board's deadline by itself, even when
+    // nobody is left to tell it (the board killed, the link gone). A server that knows no
+    // such limit, or refuses it, runs the statement as long as it takes: as it always did.
+    const QByteArray limit = statementLimitCommand(QByteArray(mysql_get_server_info(mysql)), deadlineSeconds);
+    if (!limit.isEmpty())
+        mysql_real_query(mysql, limit.constData(), static_cast<unsigned long>(limit.size()));
+    return true;
+}
+
+// Ends statement of connection `id` through `mysql`, not yet connected, and waits until it
+// has ended. Whatever fails, nothing more is tried: the statement time limit remains.
+void killStatement(MYSQL* mysql, unsigned long id)
+{
+    if (!mysql_real_connect(mysql, nullptr, nullptr, nullptr, nullptr, 0, nullptr, 0))
+        return;
+    const QByteArray kill = "KILL QUERY " + QByteArray::number(qulonglong(id));
+    if (mysql_real_query(mysql, kill.constData(), static_cast<unsigned long>(kill.size())) != 0)
+        return;
+    // KILL QUERY only marks the statement: it ends at the server's next check, an instant later.
+    // The process list as every server version shows it: Id, User, Host, db, Command, ...
+    const QByteArray idText = QByteArray::number(qulonglong(id));
+    const QByteArray list = "SHOW PROCESSLIST";
+    const auto giveUp = std::chrono::steady_clock::now() + killedStatementWait;
+    while (std::chrono::steady_clock::now() < giveUp) {
+        if (mysql_real_query(mysql, list.constData(), static_cast<unsigned long>(list.size())) != 0)
+            return;
+        const MysqlResult rows{mysql_store_result(mysql)};
+        if (!rows || mysql_num_fields(rows.get()) < 5)
+            return;
+        bool running = false;
+        while (const MYSQL_ROW row = mysql_fetch_row(rows.get()))
+            running = running || (row[0] && row[4] && idText == row[0] && qstrcmp(row[4], "Query") == 0);
+        if (!running)
+            return;
+        std::this_thread::sleep_for(killedStatementPoll);
+    }
+}
+
 } // namespace
 
 // A connect on a thread of its own. The client library looks the host name up with a
@@ -32,30 +91,31 @@ struct ConnectAttempt
 {
     MysqlHandle mysql;
     bool connected = false;
+    unsigned long threadId = 0;
 };
 
 OrderConnection::OrderConnection(ConnectionSettings settings)
     : m_settings(std::move(settings))
 {}
 
-MysqlHandle OrderConnection::newHandle() const
+MysqlHandle OrderConnection::newHandle(const ConnectionSettings& settings)
 {
     // A failed connect leaves the handle's options wiped, so every attempt starts from a new one.
     MysqlHandle mysql{mysql_init(nullptr)};
     if (!mysql)
         throw DatabaseError(DatabaseError::Kind::Connection, QCoreApplication::translate("DatabaseError", "Out of memory for a new connection"));
 
-    const QByteArray host = m_settings.host.toUtf8();
-    const QByteArray user = m_settings.user.toUtf8();
-    const QByteArray database = m_settings.database.toUtf8();
-    const QByteArray charset = m_settings.characterSet.toUtf8();
-    const QByteArray group = m_settings.optionGroup.toUtf8();
-    const QByteArray file = m_settings.optionFile.toLocal8Bit();
+    const QByteArray host = settings.host.toUtf8();
+    const QByteArray user = settings.user.toUtf8();
+    const QByteArray database = settings.database.toUtf8();
+    const QByteArray charset = settings.characterSet.toUtf8();
+    const QByteArray group = settings.optionGroup.toUtf8();
+    const QByteArray file = settings.optionFile.toLocal8Bit();
     const unsigned int protocol = MYSQL_PROTOCOL_TCP;
-    const unsigned int port = m_settings.port;
-    const unsigned int connectTimeout = m_settings.connectTimeoutSeconds;
-    const unsigned int readTimeout = m_settings.readTimeoutSeconds;
-    const unsigned int writeTimeout = m_settings.writeTimeoutSeconds;
+    const unsigned int port = settings.port;
+    const unsigned int connectTimeout = settings.connectTimeoutSeconds;
+    const unsigned int readTimeout = settings.readTimeoutSeconds;
+    const unsigned int writeTimeout = settings.writeTimeoutSeconds;
 
     // The defaults go in as options, so that the option files read at connect time override them.
     setOption(mysql.get(), MYSQL_OPT_PROTOCOL, &protocol);
@@ -66,6 +126,7 @@ MysqlHandle OrderConnection::newHandle() const
     setOption(mysql.get(), MYSQL_OPT_CONNECT_TIMEOUT, &connectTimeout);
     setOption(mysql.get(), MYSQL_OPT_READ_TIMEOUT, &readTimeout);
     setOption(mysql.get(), MYSQL_OPT_WRITE_TIMEOUT, &writeTimeout);
+    // An option file's default-character-set overrides this one: setUpSession() asks for it again.
     setOption(mysql.get(), MYSQL_SET_CHARSET_NAME, charset.constData());
     setOption(mysql.get(), MYSQL_READ_DEFAULT_GROUP, group.constData());
     if (!file.isEmpty())
@@ -73,6 +134,7 @@ MysqlHandle OrderConnection::newHandle() const
     // The board's statement groups by the order number alone, which a server with
     // ONLY_FULL_GROUP_BY in its sql_mode (MySQL's default) rejects. The session drops that
     // one mode and keeps the rest; no privilege is needed and nothing changes on the server.
+    // The statement time limit depends on the server's version: setUpSession() sets it.
     setOption(mysql.get(), MYSQL_INIT_COMMAND, sessionSetUp);
     // The refresh talks to the server without blocking; the blocking calls work as well.
     setOption(mysql.get(), MYSQL_OPT_NONBLOCK, nullptr);
@@ -82,15 +144,22 @@ MysqlHandle OrderConnection::newHandle() const
 std::shared_ptr<ConnectAttempt> OrderConnection::startAttempt(QFuture<void>& finished) const
 {
     auto attempt = std::make_shared<ConnectAttempt>();
-    attempt->mysql = newHandle();
+    attempt->mysql = newHandle(m_settings);
     QPromise<void> promise;
     finished = promise.future();
     // The thread holds the attempt as well: one given up on goes when its connect ends, on
     // that thread, and nothing of the board's is touched then.
-    std::thread([attempt, promise = std::move(promise)]() mutable {
+    std::thread([attempt, promise = std::move(promise), statementEnded = m_statementEnded,
+                 characterSet = m_settings.characterSet.toUtf8(),
+                 deadline = m_settings.answerDeadlineSeconds]() mutable {
         promise.start();
-        attempt->connected =
-            mysql_real_connect(attempt->mysql.get(), nullptr, nullptr, nullptr, nullptr, 0, nullptr, 0) != nullptr;
+        // Not while a statement given up on may still run: it is being ended on the server.
+        if (statementEnded.valid())
+            statementEnded.wait_for(killWaitLimit);
+        MYSQL* mysql = attempt->mysql.get();
+        attempt->connected = mysql_real_connect(mysql, nullptr, nullptr, nullptr, nullptr, 0, nullptr, 0) != nullptr &&
+                             setUpSession(mysql, characterSet, deadline);
+        attempt->threadId = attempt->connected ? mysql_thread_id(mysql) : 0;
         promise.finish();
     }).detach();
     return attempt;
@@ -117,6 +186,7 @@ std::optional<DatabaseError> OrderConnection::takeAttempt()
         return DatabaseError(DatabaseError::Kind::Connection, QString::fromUtf8(mysql_error(mysql)),
                              mysql_errno(mysql));
     m_mysql = std::move(attempt->mysql);
+    m_threadId = attempt->threadId;
     return std::nullopt;
 }
 
@@ -161,6 +231,32 @@ void OrderConnection::close()
     m_watcher.reset();
     m_attempt.reset();
     m_mysql.reset();
+    m_threadId = 0;
+}
+
+void OrderConnection::abandonStatement()
+{
+    const unsigned long id = m_threadId;
+    close();
+    if (id == 0)
+        return;
+    ConnectionSettings killSettings = m_settings;
+    killSettings.connectTimeoutSeconds = killTimeoutSeconds;
+    killSettings.readTimeoutSeconds = killTimeoutSeconds;
+    killSettings.writeTimeoutSeconds = killTimeoutSeconds;
+    try {
+        auto killer = std::make_shared<MysqlHandle>(newHandle(killSettings));
+        std::promise<void> ended;
+        m_statementEnded = ended.get_future().share();
+        std::thread([killer, id, ended = std::move(ended)]() mutable {
+            killStatement(killer->get(), id);
+            killer->reset();
+            ended.set_value();
+        }).detach();
+    } catch (const std::exception&) {
+        // No memory or no thread for it: the server's statement time limit ends the statement.
+        m_statementEnded = {};
+    }
 }
 
 OrderConnection::~OrderConnection()

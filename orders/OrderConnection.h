@@ -5,6 +5,7 @@
 
 #include <QFutureWatcher>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 
@@ -33,6 +34,14 @@ public:
     void openAsync(QObject* context, std::function<void(const std::optional<DatabaseError>&)> done);
     // Closes the connection, and forgets a connect under way; harmless when already closed.
     void close();
+    // Closes the connection in the middle of a statement, and ends that statement on the
+    // server too: a statement goes on running there after its connection has gone. A short
+    // second connection, on a thread of its own, sends KILL QUERY for the connection's id
+    // and waits until the statement has ended; the next connect starts only after that (or
+    // after the time-outs of that connection), so that the board never has two statements
+    // running. Where the server cannot be reached, the session's statement time limit,
+    // set at connect, ends the statement there.
+    void abandonStatement();
     bool isOpen() const { return m_mysql != nullptr; }
     // True while an openAsync() is waiting for its connect.
     bool isConnecting() const { return m_attempt != nullptr; }
@@ -42,7 +51,7 @@ public:
     const ConnectionSettings& settings() const { return m_settings; }
 
 private:
-    MysqlHandle newHandle() const;
+    static MysqlHandle newHandle(const ConnectionSettings& settings);
     // Starts the connect of a new handle on a thread of its own, `finished` once it has ended.
     std::shared_ptr<ConnectAttempt> startAttempt(QFuture<void>& finished) const;
     // Forgets the connection and starts a connect in its place; throws DatabaseError.
@@ -52,6 +61,9 @@ private:
 
     ConnectionSettings m_settings;
     MysqlHandle m_mysql;
+    unsigned long m_threadId = 0; // the server's id of the open connection
     std::shared_ptr<ConnectAttempt> m_attempt;
+    // Ready once the statement last abandoned has ended on the server, or been given up on.
+    std::shared_future<void> m_statementEnded;
     std::unique_ptr<QFutureWatcher<void>> m_watcher;
 };

@@ -16,6 +16,13 @@ DatabaseError statementError(MYSQL* mysql)
     return DatabaseError(DatabaseError::Kind::Statement, QString::fromUtf8(mysql_error(mysql)), mysql_errno(mysql));
 }
 
+// The server ended the statement at the session's time limit, which is the board's deadline:
+// MariaDB's ER_STATEMENT_TIMEOUT, MySQL's ER_QUERY_TIMEOUT.
+bool serverTimedOut(const DatabaseError& error)
+{
+    return error.code() == 1969 || error.code() == 3024;
+}
+
 } // namespace
 
 OrderFetch::OrderFetch(OrderConnection& connection, QObject* parent)
@@ -39,7 +46,7 @@ OrderFetch::~OrderFetch()
         MysqlResultFreer()(m_stored);
     // A fetch under way leaves its connection in the middle of a command.
     if (isBusy())
-        m_connection.close();
+        dropConnection();
 }
 
 bool OrderFetch::canMove(Phase from, Phase to)
@@ -215,14 +222,30 @@ void OrderFetch::deadlinePassed()
     m_call.cancel();
     if (m_stored)
         MysqlResultFreer()(std::exchange(m_stored, nullptr));
-    m_connection.close();
+    dropConnection();
     end(noAnswer);
+}
+
+void OrderFetch::dropConnection()
+{
+    // Sent, the statement goes on running on the server after its connection has gone,
+    // unless it is ended there too.
+    if (m_phase == Phase::Sending || m_phase == Phase::Storing)
+        m_connection.abandonStatement();
+    else
+        m_connection.close();
 }
 
 void OrderFetch::fail(const DatabaseError& error)
 {
+    if (serverTimedOut(error)) {
+        // The same deadline, met by the server a moment before the board's own timer: the
+        // same error. The server ended the statement cleanly, so the connection stays.
+        end(DatabaseError::noAnswer(m_connection.settings().answerDeadlineSeconds));
+        return;
+    }
     if (error.connectionLost()) {
-        m_connection.close();
+        dropConnection();
         if (std::exchange(m_mayReconnect, false) && !m_call.timedOut()) {
             // A connection the server dropped since the last fetch: connect again and send once
             // more. A server that stopped answering is another matter: that is told at once.

@@ -19,7 +19,8 @@ class OrderConnection;
 // it the fetch is given up with its connection and fails with DatabaseError::noAnswer. A
 // connect that has not ended after the settings' connectRetrySeconds is replaced by a fresh
 // one. A kept connection that the server dropped since the last fetch is opened anew and
-// the statement sent once more before anything fails.
+// the statement sent once more before anything fails. A statement given up on is ended on
+// the server as well, before the next one is sent (OrderConnection::abandonStatement()).
 class OrderFetch : public OrderSource
 {
     Q_OBJECT
@@ -72,6 +73,8 @@ private:
     void store();
     void storeEnded();
     void deadlinePassed();
+    // Closes the connection; a statement under way on it is ended on the server as well.
+    void dropConnection();
     void startDeadline();
     void succeed();
     void fail(const DatabaseError& error);

@@ -26,7 +26,15 @@ TestDatabase::TestDatabase()
     : m_admin(adminSettings())
 {
     m_admin.open();
+    setUpSession();
+}
+
+void TestDatabase::setUpSession()
+{
     exec(QStringLiteral("SET NAMES utf8mb4"));
+    // A fixture may take longer than the board's deadline, which its connection also sets as
+    // the session's statement time limit: the fixtures' session has none.
+    exec(QStringLiteral("SET SESSION max_statement_time = 0"));
 }
 
 bool TestDatabase::available()
@@ -134,7 +142,7 @@ bool TestDatabase::reconnect()
     } catch (const DatabaseError&) {
         return false;
     }
-    exec(QStringLiteral("SET NAMES utf8mb4"));
+    setUpSession();
     if (!m_database.isEmpty())
         exec(QStringLiteral("USE ") + m_database);
     return true;

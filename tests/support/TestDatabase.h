@@ -49,6 +49,7 @@ public:
     void fillYard(int openOrders, int invoicedOrders = 0, int neverInvoiced = 0);
 
 private:
+    void setUpSession();
     bool reconnect();
 
     OrderConnection m_admin;
