@@ -2,6 +2,7 @@
 #include "DisplayCheck.h"
 #include "SessionBus.h"
 #include "Startup.h"
+#include "TerminationSignal.h"
 #include "Translations.h"
 
 #include <QApplication>
@@ -46,6 +47,7 @@ int main(int argc, char* argv[])
 
     QApplication application(argc, argv);
     const Translations translations;
+    const TerminationSignal termination;
     // So that docks and window managers match the window to its menu entry.
     QGuiApplication::setDesktopFileName(QStringLiteral("sartelo"));
     return runBoard(options.wall ? TForm1::Mode::Wall : TForm1::Mode::Design);

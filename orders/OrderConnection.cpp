@@ -29,6 +29,9 @@ constexpr unsigned int killTimeoutSeconds = 2;
 // How long it waits, at most, for the killed statement to be gone from the server's list.
 constexpr std::chrono::milliseconds killedStatementWait{1000};
 constexpr std::chrono::milliseconds killedStatementPoll{10};
+// How long the end of the board waits for it: the server is normally told in a few
+// milliseconds, and one that is out of reach ends the statement by its own time limit.
+constexpr std::chrono::milliseconds killAtExitWait{2000};
 // The next connect waits no longer than the whole of that connection may take.
 constexpr std::chrono::milliseconds killWaitLimit =
     std::chrono::seconds(3 * killTimeoutSeconds) + killedStatementWait;
@@ -262,4 +265,9 @@ void OrderConnection::abandonStatement()
 OrderConnection::~OrderConnection()
 {
     close();
+    // A statement given up on as the board ends is ended on the server before the program
+    // is: a detached thread does not outlive the process. Waited for a moment at most, so
+    // that a server out of reach holds no one up.
+    if (m_statementEnded.valid())
+        m_statementEnded.wait_for(killAtExitWait);
 }

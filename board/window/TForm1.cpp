@@ -115,7 +115,8 @@ TForm1::~TForm1()
     Timer1->stop();
     Timer2->stop();
     m_source.release();
-    UniConnection1.close();
+    // The connection is closed by its own destructor, after the fetch's: a statement under
+    // way is then ended on the server too, rather than left to run there.
 }
 
 void TForm1::createLegend()

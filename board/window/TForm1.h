@@ -142,6 +142,7 @@ private:
     Mode m_mode = Mode::Design;
     BoardLayout m_layout;
 
+    // Before the fetch that uses it, and so destroyed after it.
     OrderConnection UniConnection1;
     OrderFetch m_fetch;
     // What each tick starts: m_fetch, unless the window was built on another source.

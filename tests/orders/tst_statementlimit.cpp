@@ -245,15 +245,23 @@ void TestStatementLimit::linkGone()
 void TestStatementLimit::boardEnded_data()
 {
     QTest::addColumn<int>("signal");
-    QTest::addRow("killed (SIGKILL)") << int(SIGKILL);
-    QTest::addRow("terminated (SIGTERM)") << int(SIGTERM);
+    // How long the statement may outlive the program, at most, in milliseconds.
+    QTest::addColumn<int>("outlivesMs");
+    const int deadlineMs = int(ConnectionSettings().answerDeadlineSeconds) * 1000;
+    // Nothing of the program is left to tell the server, which ends the statement by itself
+    // at the board's deadline.
+    QTest::addRow("killed (SIGKILL)") << int(SIGKILL) << deadlineMs + int(graceMs);
+    // Stopped as a service manager stops it: the board ends as when its window is closed,
+    // and the statement ends with it.
+    QTest::addRow("terminated (SIGTERM)") << int(SIGTERM) << 500;
+    QTest::addRow("interrupted (SIGINT)") << int(SIGINT) << 500;
 }
 
 void TestStatementLimit::boardEnded()
 {
-    // The real program, ended while its first refresh runs: nothing of it tells the server,
-    // which ends the statement by itself at the board's deadline (10 s).
+    // The real program, ended while its first refresh runs.
     QFETCH(int, signal);
+    QFETCH(int, outlivesMs);
     ProcessListWatch watch;
     QVERIFY(watch.isWatching());
     QProcess board;
@@ -267,14 +275,19 @@ void TestStatementLimit::boardEnded()
     if (!running)
         board.kill();
     QVERIFY(running);
-    QElapsedTimer ended;
-    ended.start();
     ::kill(pid_t(board.processId()), signal);
     QVERIFY(board.waitForFinished(5000));
-    const qint64 deadlineMs = ConnectionSettings().answerDeadlineSeconds * 1000;
-    QVERIFY(watch.waitForRunning(0, int(deadlineMs + graceMs)));
-    qInfo("board ended: its statement gone %lld ms later, the longest %lld ms", ended.elapsed(), watch.longestMs());
+    QElapsedTimer ended;
+    ended.start();
+    if (signal != SIGKILL) {
+        QCOMPARE(board.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(board.exitCode(), 0);
+    }
+    QVERIFY2(watch.waitForRunning(0, outlivesMs), qPrintable(QString::number(ended.elapsed())));
+    qInfo("board ended: its statement gone %lld ms after the program, the longest %lld ms", ended.elapsed(),
+          watch.longestMs());
     QCOMPARE(watch.mostRunning(), 1);
+    const qint64 deadlineMs = ConnectionSettings().answerDeadlineSeconds * 1000;
     QVERIFY2(watch.longestMs() <= deadlineMs + graceMs, qPrintable(QString::number(watch.longestMs())));
 }
 
