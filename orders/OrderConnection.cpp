@@ -3,8 +3,8 @@
 #include "DatabaseError.h"
 #include "StatementLimit.h"
 
-#include <QCoreApplication>
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QPromise>
 #include <QSemaphore>
 #include <chrono>
@@ -19,8 +19,10 @@ constexpr const char* sessionSetUp = "SET SESSION sql_mode = TRIM(BOTH ',' FROM 
 void setOption(MYSQL* mysql, mysql_option option, const void* value)
 {
     if (mysql_optionsv(mysql, option, value) != 0)
-        throw DatabaseError(DatabaseError::Kind::Connection,
-                            QCoreApplication::translate("DatabaseError", "The client library refused a connection option (%1)").arg(int(option)));
+        throw DatabaseError(
+            DatabaseError::Kind::Connection,
+            QCoreApplication::translate("DatabaseError", "The client library refused a connection option (%1)")
+                .arg(int(option)));
 }
 
 // The connection that ends an abandoned statement is short-lived: each of its steps (connect,
@@ -33,8 +35,7 @@ constexpr std::chrono::milliseconds killedStatementPoll{10};
 // milliseconds, and one that is out of reach ends the statement by its own time limit.
 constexpr std::chrono::milliseconds killAtExitWait{2000};
 // The next connect waits no longer than the whole of that connection may take.
-constexpr std::chrono::milliseconds killWaitLimit =
-    std::chrono::seconds(3 * killTimeoutSeconds) + killedStatementWait;
+constexpr std::chrono::milliseconds killWaitLimit = std::chrono::seconds(3 * killTimeoutSeconds) + killedStatementWait;
 
 // Sets up the session once connected, on the connect's thread: the character set and the
 // statement time limit. False, with the handle's error, where the session is not usable.
@@ -106,7 +107,8 @@ MysqlHandle OrderConnection::newHandle(const ConnectionSettings& settings)
     // A failed connect leaves the handle's options wiped, so every attempt starts from a new one.
     MysqlHandle mysql{mysql_init(nullptr)};
     if (!mysql)
-        throw DatabaseError(DatabaseError::Kind::Connection, QCoreApplication::translate("DatabaseError", "Out of memory for a new connection"));
+        throw DatabaseError(DatabaseError::Kind::Connection,
+                            QCoreApplication::translate("DatabaseError", "Out of memory for a new connection"));
 
     const QByteArray host = settings.host.toUtf8();
     const QByteArray user = settings.user.toUtf8();

@@ -184,7 +184,8 @@ void OrderFetch::storeEnded()
         if (mysql_errno(mysql) != 0)
             fail(statementError(mysql));
         else
-            fail(DatabaseError(DatabaseError::Kind::Field, QCoreApplication::translate("DatabaseError", "The statement returned no result set")));
+            fail(DatabaseError(DatabaseError::Kind::Field,
+                               QCoreApplication::translate("DatabaseError", "The statement returned no result set")));
         return;
     }
     try {
@@ -195,7 +196,8 @@ void OrderFetch::storeEnded()
     } catch (const std::bad_alloc&) {
         // From the event loop nothing may escape: the fetch fails instead. The whole answer
         // was read, so the connection stays in step.
-        fail(DatabaseError(DatabaseError::Kind::Statement, QCoreApplication::translate("DatabaseError", "Out of memory while reading the orders.")));
+        fail(DatabaseError(DatabaseError::Kind::Statement,
+                           QCoreApplication::translate("DatabaseError", "Out of memory while reading the orders.")));
         return;
     }
     succeed();

@@ -25,9 +25,7 @@ public:
     LoopGap()
     {
         m_timer.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            m_largest = std::max(m_largest, m_clock.restart());
-        });
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { m_largest = std::max(m_largest, m_clock.restart()); });
         m_clock.start();
         m_timer.start(10);
     }
@@ -108,18 +106,25 @@ void TestStatementLimit::limitByServerVersion_data()
     QTest::addColumn<QByteArray>("command");
 
     const QByteArray none;
-    QTest::addRow("MariaDB 10.11") << QByteArray("10.11.19-MariaDB-0+deb12u1") << 10u << QByteArray("SET SESSION max_statement_time = 10");
-    QTest::addRow("MariaDB 11.4") << QByteArray("11.4.2-MariaDB") << 7u << QByteArray("SET SESSION max_statement_time = 7");
-    QTest::addRow("MariaDB 10.1.1, the first with it") << QByteArray("10.1.1-MariaDB") << 10u << QByteArray("SET SESSION max_statement_time = 10");
-    QTest::addRow("MariaDB 10.1 behind the replicas' prefix") << QByteArray("5.5.5-10.1.48-MariaDB-log") << 10u << QByteArray("SET SESSION max_statement_time = 10");
+    QTest::addRow("MariaDB 10.11") << QByteArray("10.11.19-MariaDB-0+deb12u1") << 10u
+                                   << QByteArray("SET SESSION max_statement_time = 10");
+    QTest::addRow("MariaDB 11.4") << QByteArray("11.4.2-MariaDB") << 7u
+                                  << QByteArray("SET SESSION max_statement_time = 7");
+    QTest::addRow("MariaDB 10.1.1, the first with it")
+        << QByteArray("10.1.1-MariaDB") << 10u << QByteArray("SET SESSION max_statement_time = 10");
+    QTest::addRow("MariaDB 10.1 behind the replicas' prefix")
+        << QByteArray("5.5.5-10.1.48-MariaDB-log") << 10u << QByteArray("SET SESSION max_statement_time = 10");
     QTest::addRow("MariaDB 10.1.0") << QByteArray("10.1.0-MariaDB") << 10u << none;
     QTest::addRow("MariaDB 10.0") << QByteArray("10.0.38-MariaDB") << 10u << none;
     QTest::addRow("MariaDB 10.0 behind the replicas' prefix") << QByteArray("5.5.5-10.0.38-MariaDB-log") << 10u << none;
     QTest::addRow("MariaDB 5.5") << QByteArray("5.5.68-MariaDB") << 10u << none;
     QTest::addRow("MySQL 8.0") << QByteArray("8.0.36") << 10u << QByteArray("SET SESSION max_execution_time = 10000");
-    QTest::addRow("MySQL 8.4 of a distribution") << QByteArray("8.4.0-0ubuntu0.24.04.1") << 3u << QByteArray("SET SESSION max_execution_time = 3000");
-    QTest::addRow("MySQL 5.7.8, the first with it") << QByteArray("5.7.8-rc") << 10u << QByteArray("SET SESSION max_execution_time = 10000");
-    QTest::addRow("MySQL 5.7.44") << QByteArray("5.7.44-log") << 10u << QByteArray("SET SESSION max_execution_time = 10000");
+    QTest::addRow("MySQL 8.4 of a distribution")
+        << QByteArray("8.4.0-0ubuntu0.24.04.1") << 3u << QByteArray("SET SESSION max_execution_time = 3000");
+    QTest::addRow("MySQL 5.7.8, the first with it")
+        << QByteArray("5.7.8-rc") << 10u << QByteArray("SET SESSION max_execution_time = 10000");
+    QTest::addRow("MySQL 5.7.44") << QByteArray("5.7.44-log") << 10u
+                                  << QByteArray("SET SESSION max_execution_time = 10000");
     QTest::addRow("MySQL 5.7.7, with another name for it") << QByteArray("5.7.7-rc") << 10u << none;
     QTest::addRow("MySQL 5.6") << QByteArray("5.6.51") << 10u << none;
     QTest::addRow("MySQL 5.5") << QByteArray("5.5.62") << 10u << none;

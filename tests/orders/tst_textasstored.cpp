@@ -59,8 +59,8 @@ void TestTextAsStored::initTestCase()
         auto server = std::make_unique<PrivateServer>();
         const QString collation = charset == QLatin1String("latin1") ? QStringLiteral("latin1_swedish_ci")
                                                                      : QStringLiteral("utf8mb4_general_ci");
-        QVERIFY(server->start({QStringLiteral("--character-set-server=") + charset,
-                               QStringLiteral("--collation-server=") + collation}));
+        QVERIFY(server->start(
+            {QStringLiteral("--character-set-server=") + charset, QStringLiteral("--collation-server=") + collation}));
         QCOMPARE(server->query(QStringLiteral("SELECT @@GLOBAL.character_set_server")), charset);
         QVERIFY(server->createOrderDatabase());
         // The fixtures go in over a utf8mb4 client: the server converts them into each table's
@@ -95,18 +95,20 @@ void TestTextAsStored::initTestCase()
 
 void TestTextAsStored::textAsStored_data()
 {
-    QTest::addColumn<QString>("server");       // the server's own default character set
-    QTest::addColumn<QString>("optionFile");   // the [client] group's default-character-set, if any
-    QTest::addColumn<QString>("database");     // whose tables are in this character set
+    QTest::addColumn<QString>("server");     // the server's own default character set
+    QTest::addColumn<QString>("optionFile"); // the [client] group's default-character-set, if any
+    QTest::addColumn<QString>("database");   // whose tables are in this character set
     QTest::addColumn<QString>("modelo");
 
     for (const char* server : {"latin1", "utf8mb4"}) {
         for (const char* file : {"latin1", "utf8", "utf8mb4", ""}) {
             const QString named = *file ? QLatin1String(file) : QStringLiteral("none");
             QTest::addRow("server %s, option file %s, latin1 table", server, qPrintable(named))
-                << server << file << "tolmara_latin1" << "C3 Ônix";
+                << server << file << "tolmara_latin1"
+                << "C3 Ônix";
             QTest::addRow("server %s, option file %s, utf8mb4 table", server, qPrintable(named))
-                << server << file << "tolmara" << "C3 Ônix 🚗";
+                << server << file << "tolmara"
+                << "C3 Ônix 🚗";
         }
     }
 }
@@ -129,8 +131,8 @@ void TestTextAsStored::textAsStored()
         QFAIL(qPrintable(error.message()));
     }
     QCOMPARE(shown.caption, QStringLiteral("ÇÃO1É23"));
-    QCOMPARE(shown.lines,
-             (QStringList{QStringLiteral("Nº OS: 15"), QStringLiteral("JOÃO ÇÉSAR Ñ"), QStringLiteral("Citroën"), modelo}));
+    QCOMPARE(shown.lines, (QStringList{QStringLiteral("Nº OS: 15"), QStringLiteral("JOÃO ÇÉSAR Ñ"),
+                                       QStringLiteral("Citroën"), modelo}));
 }
 
 QTEST_GUILESS_MAIN(TestTextAsStored)

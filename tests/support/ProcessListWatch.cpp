@@ -33,8 +33,9 @@ void ProcessListWatch::watch(int intervalMs)
     if (!m_connected)
         return;
     // The board's statement, by its first words: the watch's own does not start with them.
-    const QByteArray look = "SELECT COUNT(*), COALESCE(MAX(time_ms), 0) FROM information_schema.processlist "
-                            "WHERE info LIKE 'select pedido.vlliquido,%' AND command = 'Query' AND id <> CONNECTION_ID()";
+    const QByteArray look =
+        "SELECT COUNT(*), COALESCE(MAX(time_ms), 0) FROM information_schema.processlist "
+        "WHERE info LIKE 'select pedido.vlliquido,%' AND command = 'Query' AND id <> CONNECTION_ID()";
     while (!m_stop.load()) {
         const auto next = std::chrono::steady_clock::now() + std::chrono::milliseconds(intervalMs);
         if (mysql_real_query(mysql.get(), look.constData(), static_cast<unsigned long>(look.size())) == 0) {
