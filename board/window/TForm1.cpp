@@ -6,6 +6,7 @@
 #include "BevelPanel.h"
 #include "CarPictures.h"
 #include "DatabaseError.h"
+#include "LegendLabel.h"
 #include "PictureBox.h"
 #include "ShapeFrame.h"
 #include "SlotTable.h"
@@ -120,7 +121,7 @@ TForm1::~TForm1()
 void TForm1::createLegend()
 {
     auto label = [this](const QString& name, const QString& text, QRect geometry, bool bold, Qt::Alignment alignment) {
-        auto* l = new QLabel(text, this);
+        auto* l = new LegendLabel(text, this);
         l->setObjectName(name);
         l->setFont(tahoma(8, bold));
         // The text sits on the label's bottom: with a font whose line is shorter than the
