@@ -94,6 +94,8 @@ BalloonHint::BalloonHint(QWidget* parent)
     Q_ASSERT(!currentBalloon);
     currentBalloon = this;
     QCoreApplication::instance()->installEventFilter(this);
+    for (QWidget* window : QApplication::topLevelWidgets())
+        showToolTipsWhenInactive(window);
 }
 
 BalloonHint::~BalloonHint()
@@ -228,9 +230,21 @@ QStringList BalloonHint::shownLines(const QStringList& lines)
     return shown;
 }
 
+void BalloonHint::showToolTipsWhenInactive(QWidget* window)
+{
+    // Qt asks a widget for its tool tip only while its window is the active one, unless the
+    // window says otherwise: a wall board that nobody clicks is never active.
+    if (window != this && window->isWindow())
+        window->setAttribute(Qt::WA_AlwaysShowToolTips);
+}
+
 bool BalloonHint::eventFilter(QObject* watched, QEvent* event)
 {
     switch (event->type()) {
+    case QEvent::Polish:
+        if (auto* widget = qobject_cast<QWidget*>(watched))
+            showToolTipsWhenInactive(widget);
+        break;
     case QEvent::ToolTip:
         if (auto* widget = qobject_cast<QWidget*>(watched); widget && widget != this)
             return answerToolTip(widget, static_cast<QHelpEvent*>(event));
