@@ -8,13 +8,15 @@
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 work=$(mktemp -d "${TMPDIR:-/tmp}/sartelo-on-x.XXXXXX")
-# x-session.sh names the check by $scenario in its messages.
+# x-session.sh names the check by $scenario in its messages, and keeps its server in $xvfb_pid.
 # shellcheck disable=SC2034
 scenario=$(basename "$1")
-# shellcheck source=x-session.sh
+# shellcheck disable=SC2034
+xvfb_pid=""
+# shellcheck source=tests/support/tools/x-session.sh
 source "$here/x-session.sh"
 
-xvfb_pid=""
+# shellcheck disable=SC2317  # run by the trap
 cleanup() {
     stop_x
     rm -rf "$work"
