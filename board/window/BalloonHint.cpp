@@ -4,6 +4,7 @@
 #include <QHelpEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRawFont>
 #include <QScreen>
 #include <QTextLayout>
 #include <QToolTip>
@@ -33,6 +34,49 @@ int keepInside(int start, int length, int low, int high)
     return std::max(low, std::min(start, high - length + 1));
 }
 
+// One line of text as the font's own metrics lay it out, in whole pixels: the baseline
+// `ascent` below the line's top, and the next line `height` below it.
+struct LineBox
+{
+    int ascent = 0;
+    int height = 0;
+};
+
+// The line of `font` that its OS/2 table gives the window system, whose ascent and descent
+// (usWinAscent, usWinDescent) reach over every glyph, accents on capitals included. Qt's own
+// line is the typographic one, which a font may draw far past: Tahoma's accents on capitals
+// reach 1992 of its 2048 units over the baseline, its typographic ascent 1566, so that lines
+// spaced by it put a line's accents on the letters above. Even the window system's line leaves
+// Tahoma's deepest descenders 57 units short of the accents below them, less than the pixel
+// that smoothing fills at a balloon's sizes: the line grows, where it must, to leave a blank
+// row of pixels under the descenders. Never closer than Qt's own line.
+LineBox lineBox(const QFont& font)
+{
+    const QFontMetricsF metrics(font);
+    int ascent = int(std::ceil(metrics.ascent()));
+    int descent = std::max(int(std::ceil(metrics.descent())), int(std::ceil(metrics.lineSpacing())) - ascent);
+
+    const QRawFont raw = QRawFont::fromFont(font);
+    const QByteArray os2 = raw.isValid() ? raw.fontTable("OS/2") : QByteArray();
+    constexpr int winAscentOffset = 74;
+    constexpr int winDescentOffset = 76;
+    if (os2.size() >= winDescentOffset + 2 && raw.unitsPerEm() > 0) {
+        auto unsigned16 = [&os2](int offset) {
+            return (uchar(os2[offset]) << 8) | uchar(os2[offset + 1]);
+        };
+        const qreal pixelsPerUnit = raw.pixelSize() / raw.unitsPerEm();
+        ascent = std::max(ascent, int(std::lround(unsigned16(winAscentOffset) * pixelsPerUnit)));
+        descent = std::max(descent, int(std::lround(unsigned16(winDescentOffset) * pixelsPerUnit)));
+    }
+
+    // The highest accents and the deepest descenders of the texts a balloon shows, as drawn.
+    const qreal accentTop = -metrics.tightBoundingRect(QStringLiteral("ÀÁÂÃÄÅÈÉÊËÌÍÎÏÒÓÔÕÖÙÚÛÜÝÑ")).top();
+    const qreal descenderBottom = metrics.tightBoundingRect(QStringLiteral("gjpqyÇç,;")).bottom();
+    ascent = std::max(ascent, int(std::ceil(accentTop)));
+    descent = std::max(descent, int(std::ceil(descenderBottom)) + 1);
+    return {ascent, ascent + descent};
+}
+
 } // namespace
 
 BalloonHint::BalloonHint(QWidget* parent)
@@ -50,6 +94,8 @@ BalloonHint::BalloonHint(QWidget* parent)
     Q_ASSERT(!currentBalloon);
     currentBalloon = this;
     QCoreApplication::instance()->installEventFilter(this);
+    for (QWidget* window : QApplication::topLevelWidgets())
+        showToolTipsWhenInactive(window);
 }
 
 BalloonHint::~BalloonHint()
@@ -184,9 +230,21 @@ QStringList BalloonHint::shownLines(const QStringList& lines)
     return shown;
 }
 
+void BalloonHint::showToolTipsWhenInactive(QWidget* window)
+{
+    // Qt asks a widget for its tool tip only while its window is the active one, unless the
+    // window says otherwise: a wall board that nobody clicks is never active.
+    if (window != this && window->isWindow())
+        window->setAttribute(Qt::WA_AlwaysShowToolTips);
+}
+
 bool BalloonHint::eventFilter(QObject* watched, QEvent* event)
 {
     switch (event->type()) {
+    case QEvent::Polish:
+        if (auto* widget = qobject_cast<QWidget*>(watched))
+            showToolTipsWhenInactive(widget);
+        break;
     case QEvent::ToolTip:
         if (auto* widget = qobject_cast<QWidget*>(watched); widget && widget != this)
             return answerToolTip(widget, static_cast<QHelpEvent*>(event));
@@ -255,7 +313,8 @@ void BalloonHint::layOutText()
     m_layouts.clear();
     QTextOption option(Qt::AlignLeft);
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    qreal y = 0;
+    const LineBox box = lineBox(font());
+    int y = 0;
     qreal width = 0;
     int count = 0;
     for (const QString& line : shownLines(m_lines)) {
@@ -264,8 +323,9 @@ void BalloonHint::layOutText()
         layout->beginLayout();
         for (QTextLine row = layout->createLine(); row.isValid(); row = layout->createLine()) {
             row.setLineWidth(scaled(WrapWidth));
-            row.setPosition(QPointF(0, y));
-            y += row.height();
+            // Each row's baseline where the font's line puts it.
+            row.setPosition(QPointF(0, y + box.ascent - row.ascent()));
+            y += box.height;
             width = std::max(width, row.naturalTextWidth());
             ++count;
         }
@@ -273,7 +333,7 @@ void BalloonHint::layOutText()
         m_layouts.push_back(std::move(layout));
     }
     m_lineCount = count;
-    m_textSize = QSize(int(std::ceil(width)), int(std::ceil(y)));
+    m_textSize = QSize(int(std::ceil(width)), y);
 }
 
 void BalloonHint::placeAt(const QPoint& globalPos)

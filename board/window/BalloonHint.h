@@ -14,8 +14,9 @@ class QTextLayout;
 // The application's tool tips, shown as a speech balloon whose tail points at the mouse.
 // While it exists it answers every widget's tool tip request: a widget with a tool tip gets
 // the balloon unless its "showHint" property (TSlotButton's, or a dynamic one) is false, and
-// Qt's own tool tip never appears. Create one per application, e.g. as a child of the main
-// window.
+// Qt's own tool tip never appears. The pointer resting on a widget brings its balloon whether
+// or not the widget's window is active (has the keyboard focus). Create one per application,
+// e.g. as a child of the main window.
 class BalloonHint : public QWidget
 {
     Q_OBJECT
@@ -104,6 +105,7 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    void showToolTipsWhenInactive(QWidget* window);
     bool answerToolTip(QWidget* widget, QHelpEvent* event);
     void rereadTarget();
     void layOutText();

@@ -6,6 +6,7 @@
 #include "BevelPanel.h"
 #include "CarPictures.h"
 #include "DatabaseError.h"
+#include "LegendLabel.h"
 #include "PictureBox.h"
 #include "ShapeFrame.h"
 #include "SlotTable.h"
@@ -124,7 +125,7 @@ void TForm1::createLegend()
     using Part = BoardLayout::LegendPart;
     auto label = [this](const QString& name, const QString& text, QRect geometry, bool bold, Qt::Alignment alignment,
                         Part part, int row) {
-        auto* l = new QLabel(text, this);
+        auto* l = new LegendLabel(text, this);
         l->setObjectName(name);
         l->setFont(tahoma(8, bold));
         // The text sits on the label's bottom: with a font whose line is shorter than the

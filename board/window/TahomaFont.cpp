@@ -1,8 +1,13 @@
 #include "TahomaFont.h"
 
 #include <QFile>
+#include <QFont>
 #include <QFontDatabase>
+#include <QPainterPath>
+#include <QRawFont>
 #include <QStringList>
+#include <algorithm>
+#include <cmath>
 
 QString ensureTahoma()
 {
@@ -23,4 +28,33 @@ QString ensureTahoma()
             registered = families.first();
     }
     return registered.isEmpty() ? family : registered;
+}
+
+namespace {
+
+// The width of the stem of "l", a plain upright stroke in Tahoma, in pixels; 0 when unknown.
+qreal stemWidth(const QFont& font)
+{
+    const QRawFont raw = QRawFont::fromFont(font);
+    if (!raw.isValid())
+        return 0;
+    const QList<quint32> glyphs = raw.glyphIndexesForString(QStringLiteral("l"));
+    if (glyphs.size() != 1 || glyphs.first() == 0)
+        return 0;
+    return raw.pathForGlyph(glyphs.first()).boundingRect().width();
+}
+
+} // namespace
+
+int boldOverstrike(const QFont& font)
+{
+    if (!font.bold())
+        return 0;
+    QFont regular = font;
+    regular.setBold(false);
+    const qreal regularStem = stemWidth(regular);
+    // A bold face of its own draws its stems a good deal wider than the regular face.
+    if (regularStem <= 0 || stemWidth(font) > 1.25 * regularStem)
+        return 0;
+    return std::max(1, int(std::lround(regularStem)));
 }

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -90,6 +91,32 @@ int textBands(const QImage& image, const QColor& textColor, int minRows)
     return bands;
 }
 
+// The first and last rows where the shown balloon's text leaves any ink at all, its lightest
+// edges included, inside its body: the frame, its rounded corners and the tail left out.
+std::pair<int, int> inkRows(BalloonHint& balloon)
+{
+    const QImage shot = balloon.grab().toImage();
+    const qreal scale = balloon.scale();
+    const int tail = qRound(BalloonHint::TailHeight * scale);
+    const int bodyTop = balloon.placement().edge == TailEdge::Top ? tail : 0;
+    const int bodyBottom = bodyTop + shot.height() - tail - 1;
+    // Inside the frame's rows, and clear of the corners' arcs by the text's side padding of 8.
+    const int side = qRound(8 * scale);
+    const int paper = qGray(balloon.palette().color(QPalette::ToolTipBase).rgb());
+    int first = -1;
+    int last = -1;
+    for (int y = bodyTop + 2; y <= bodyBottom - 2; ++y) {
+        bool ink = false;
+        for (int x = side; x < shot.width() - side && !ink; ++x)
+            ink = paper - qGray(shot.pixel(x, y)) >= 16;
+        if (ink && first < 0)
+            first = y;
+        if (ink)
+            last = y;
+    }
+    return {first, last};
+}
+
 } // namespace
 
 using YardAction = std::function<void(Yard&)>;
@@ -119,6 +146,8 @@ private slots:
     void placedBelowNearScreenTop();
     void showsOneLinePerBreak_data();
     void showsOneLinePerBreak();
+    void accentsClearTheLineAbove_data();
+    void accentsClearTheLineAbove();
     void narrowTextGetsMinimumWidth();
     void rendersTailTowardsPoint_data();
     void rendersTailTowardsPoint();
@@ -405,6 +434,60 @@ void TestBalloonHint::showsOneLinePerBreak()
     m_balloon->hideBalloon();
 }
 
+void TestBalloonHint::accentsClearTheLineAbove_data()
+{
+    QTest::addColumn<QString>("upper");
+    QTest::addColumn<QString>("lower");
+    QTest::addColumn<qreal>("scale");
+
+    // A hint's model over its "VALOR ATÉ O MOMENTO", and descenders over accented capitals; as
+    // designed and at the scales of wall screens from 1366 x 768 to 3840 x 2160.
+    for (qreal scale : {1.0, 1.4, 2.25, 2.27, 3.0, 4.5}) {
+        const QByteArray at = " at " + QByteArray::number(scale);
+        QTest::addRow("Triton over ATÉ%s", at.constData())
+            << QStringLiteral("L200 Triton 2.4") << QStringLiteral("VALOR ATÉ O MOMENTO") << scale;
+        QTest::addRow("descenders over accents%s", at.constData())
+            << QStringLiteral("gjpqy, gjpqy;") << QStringLiteral("ÁÉÍÓÚ ÂÊÔ ÃÕ ÀÜÅ") << scale;
+    }
+}
+
+void TestBalloonHint::accentsClearTheLineAbove()
+{
+    QFETCH(QString, upper);
+    QFETCH(QString, lower);
+    QFETCH(qreal, scale);
+
+    m_balloon->setScale(scale);
+    Yard yard;
+    yard.show();
+    const QPoint point = yard.window.screen()->availableGeometry().center();
+    // Each line drawn alone, the other one blank, in a balloon of the same two lines.
+    auto inkOf = [&](const QString& hint) {
+        yard.slot->setHint(hint);
+        requestToolTipAt(yard.slot, point);
+        return inkRows(*m_balloon);
+    };
+    const auto [upperTop, upperBottom] = inkOf(upper + QStringLiteral("\r "));
+    const auto [lowerTop, lowerBottom] = inkOf(QStringLiteral(" \r") + lower);
+    QVERIFY(m_balloon->isVisible());
+    QCOMPARE(m_balloon->lineCount(), 2);
+    QVERIFY(upperTop >= 0 && lowerTop >= 0);
+    // A blank row between the upper line's lowest ink and the lower line's highest.
+    QVERIFY2(lowerTop - upperBottom >= 2,
+             qPrintable(QStringLiteral("upper line's ink down to row %1, lower line's from row %2")
+                            .arg(upperBottom)
+                            .arg(lowerTop)));
+    // The lines at least the font's line apart: Tahoma's 2049 units over its baseline and 423
+    // under it, of 2048 to the em, as the window system lays it out.
+    const int pixels = QFontInfo(m_balloon->font()).pixelSize();
+    const int line = qRound(2049.0 * pixels / 2048) + qRound(423.0 * pixels / 2048);
+    const int textHeight = m_balloon->height() - qRound(BalloonHint::TailHeight * scale) - 2 * qRound(5 * scale);
+    QVERIFY2(textHeight >= 2 * line,
+             qPrintable(QStringLiteral("%1 px for two lines of %2 px").arg(textHeight).arg(line)));
+    m_balloon->hideBalloon();
+    m_balloon->setScale(1.0);
+}
+
 void TestBalloonHint::narrowTextGetsMinimumWidth()
 {
     Yard yard;
@@ -504,7 +587,8 @@ void TestBalloonHint::followsTextChange()
 {
     Yard yard;
     yard.show();
-    requestToolTip(yard.slot);
+    // Where there is room above for the taller balloon as well.
+    requestToolTipAt(yard.slot, yard.window.screen()->availableGeometry().center());
     const QRect shown = m_balloon->geometry();
 
     yard.slot->setHint(QStringLiteral("OS 1234\rABC-1D23\rPRONTO"));

@@ -14,10 +14,12 @@
 #include <QHelpEvent>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPainter>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -52,6 +54,42 @@ void addOrders(TestDatabase& db)
         "(4003, 3, 1, 1, 'R', 'S', 'I', 'MMM9M99', 'Fiat', 'Toro', 99.9)"));
 }
 
+// How wide the upright strokes of the dark text on `background` are, in pixels: all the ink
+// (a pixel as dark as black counts 1) over the number of runs of mostly inked pixels along
+// the rows, each upright stroke crossing a row in one run.
+qreal strokeWidth(const QImage& image, const QColor& background)
+{
+    const qreal paper = qGray(background.rgb());
+    qreal ink = 0;
+    int runs = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        bool inRun = false;
+        for (int x = 0; x < image.width(); ++x) {
+            const qreal darkness = std::clamp(1 - qGray(image.pixel(x, y)) / paper, 0.0, 1.0);
+            ink += darkness;
+            if (darkness >= 0.5 && !inRun)
+                ++runs;
+            inRun = darkness >= 0.5;
+        }
+    }
+    return runs ? ink / runs : 0;
+}
+
+// `text` drawn in regular Tahoma of `pixels` pixels, as the label's text would be, unbold.
+QImage regularText(const QString& text, int pixels, const QColor& background)
+{
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPixelSize(pixels);
+    const QFontMetrics metrics(font);
+    QImage image(metrics.horizontalAdvance(text) + 4, metrics.height() + 4, QImage::Format_RGB32);
+    image.fill(background);
+    QPainter painter(&image);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(QPoint(2, 2 + metrics.ascent()), text);
+    return image;
+}
+
 } // namespace
 
 class TestWallMode : public QObject
@@ -65,6 +103,8 @@ private slots:
 
     void legendCarsWholeAndApart_data();
     void legendCarsWholeAndApart();
+    void legendBoldIsDrawnBold_data();
+    void legendBoldIsDrawnBold();
     void wallScalesEverything_data();
     void wallScalesEverything();
     void relayoutFollowsTheWindow();
@@ -168,6 +208,48 @@ void TestWallMode::legendCarsWholeAndApart()
     text.setLeft(text.right() - metrics.horizontalAdvance(free->text()));
     QVERIFY2(!text.intersects(grey), "the free count is drawn over the grey car");
     QVERIFY(free->width() >= metrics.horizontalAdvance(free->text()));
+    m_form->hide();
+}
+
+void TestWallMode::legendBoldIsDrawnBold_data()
+{
+    legendCarsWholeAndApart_data();
+}
+
+void TestWallMode::legendBoldIsDrawnBold()
+{
+    QFETCH(bool, wall);
+    QFETCH(QSize, size);
+    m_form = std::make_unique<TForm1>(TestDatabase::boardSettings(), wall ? TForm1::Mode::Wall : TForm1::Mode::Design);
+    showAt(size);
+
+    // The title and the counts are drawn bold, their plain neighbours regular: measured
+    // against the same text drawn in regular Tahoma of the same size.
+    struct Label
+    {
+        const char* name;
+        bool bold;
+    };
+    const Label labels[] = {{"Label1", true},          {"lblQtAberto", true}, {"lblQtAprovacao", true},
+                            {"lblQtAguardando", true}, {"lblQtLivre", true},  {"lblAberto", false},
+                            {"lblLivre", false}};
+    for (const Label& label : labels) {
+        auto* l = m_form->findChild<QLabel*>(QLatin1String(label.name));
+        QVERIFY2(l, label.name);
+        const QColor paper = l->palette().color(QPalette::Window);
+        const qreal drawn = strokeWidth(l->grab().toImage(), paper);
+        const qreal regular = strokeWidth(regularText(l->text(), QFontInfo(l->font()).pixelSize(), paper), paper);
+        const QString measured = QStringLiteral("%1: strokes %2 px, regular %3 px")
+                                     .arg(QLatin1String(label.name))
+                                     .arg(drawn, 0, 'f', 2)
+                                     .arg(regular, 0, 'f', 2);
+        // Drawn from the regular's outlines, the bold came out at 1.0 times the regular;
+        // overstruck, at 1.7 to 2.
+        if (label.bold)
+            QVERIFY2(drawn >= 1.4 * regular, qPrintable(measured));
+        else
+            QVERIFY2(drawn <= 1.1 * regular, qPrintable(measured));
+    }
     m_form->hide();
 }
 
