@@ -6,6 +6,7 @@
 #include "BevelPanel.h"
 #include "CarPictures.h"
 #include "DatabaseError.h"
+#include "ErrorLog.h"
 #include "PictureBox.h"
 #include "ShapeFrame.h"
 #include "SlotTable.h"
@@ -291,6 +292,10 @@ void TForm1::finishTick(OrderCursor& rows)
         showModel();
         closeErrorBox();
         succeeded = true;
+        if (m_refreshFailing) {
+            m_refreshFailing = false;
+            logErrorLine(refreshRecoveredText());
+        }
     } catch (const std::exception& error) {
         // Out of memory, at worst: nothing may reach the event loop.
         reportTickError(QString::fromLocal8Bit(error.what()));
@@ -371,12 +376,17 @@ void TForm1::fitLabel(QLabel* label)
 
 void TForm1::reportTickError(const QString& message)
 {
+    m_refreshFailing = true;
     // One box at a time: later ticks go on refreshing while it is open, and only update it.
+    // Each text it shows goes to standard error as well, once.
     if (m_errorBox) {
-        if (m_errorBox->text() != message)
+        if (m_errorBox->text() != message) {
             m_errorBox->setText(message);
+            logErrorLine(message);
+        }
         return;
     }
+    logErrorLine(message);
     auto* box = new QMessageBox(QMessageBox::Critical, applicationTitle(), message, QMessageBox::Ok, this);
     box->setObjectName(QStringLiteral("ErrorBox"));
     // The message comes from the server: shown as it is, never read as markup.

@@ -137,4 +137,6 @@ private:
     OrderSource& m_source;
     BoardModel m_model;
     QPointer<QMessageBox> m_errorBox;
+    // A refresh failed since the last one that succeeded: the next success is logged.
+    bool m_refreshFailing = false;
 };
