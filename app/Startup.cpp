@@ -2,6 +2,8 @@
 
 #include "ApplicationTitle.h"
 #include "DatabaseError.h"
+#include "ErrorLog.h"
+#include "OptionFiles.h"
 #include "ScreenAwake.h"
 #include "TForm1.h"
 #include "TahomaFont.h"
@@ -22,21 +24,74 @@ QString startupErrorText(const std::exception& error)
     return QCoreApplication::translate("Startup", "Error: ") + QString::fromLocal8Bit(error.what());
 }
 
+QString connectionTriedText(const OptionFilesRead& read)
+{
+    const QString tried = QCoreApplication::translate("Startup", "Server %1, port %2, user %3, database %4.")
+                              .arg(read.host, QString::number(read.connectPort()), read.user, read.database);
+    if (read.files.isEmpty()) {
+        return tried + QLatin1Char('\n')
+               + QCoreApplication::translate("Startup", "No option file was read; looked for %1.")
+                     .arg(read.lookedFor.join(QStringLiteral(", ")));
+    }
+    QStringList files;
+    for (const OptionFilesRead::File& file : read.files) {
+        files << (file.stoppedAtLine == 0
+                      ? file.path
+                      : QCoreApplication::translate("Startup", "%1 (read up to line %2)")
+                            .arg(file.path)
+                            .arg(file.stoppedAtLine));
+    }
+    // The board's own group and [client] always, the library's other two where a file has them.
+    QStringList groups{read.groups.last(), QStringLiteral("client")};
+    for (const QString& group : read.groupsFound) {
+        if (!groups.contains(group))
+            groups << group;
+    }
+    for (QString& group : groups)
+        group = QLatin1Char('[') + group + QLatin1Char(']');
+    return tried + QLatin1Char('\n')
+           + QCoreApplication::translate("Startup", "Option files read, groups %1: %2.")
+                 .arg(groups.join(QStringLiteral(", ")), files.join(QStringLiteral(", ")));
+}
+
+QString startupErrorText(const std::exception& error, const OptionFilesRead& read)
+{
+    QString text = startupErrorText(error);
+    if (dynamic_cast<const DatabaseError*>(&error))
+        text += QStringLiteral("\n\n") + connectionTriedText(read);
+    return text;
+}
+
+void warnOfReadablePassword(const OptionFilesRead& read)
+{
+    if (read.passwordFile.isEmpty() || !readableByOthers(read.passwordFile))
+        return;
+    logErrorLine(QCoreApplication::translate("Startup", "The option file %1 holds the board's password and other "
+                                                        "accounts may read it: chmod 600 %1")
+                     .arg(read.passwordFile));
+}
+
 int runBoard(TForm1::Mode mode, const ConnectionSettings& settings)
 {
     ensureTahoma();
+    // The option files as the client library reads them a moment later, for the warning and
+    // for what a failed start names.
+    const OptionFilesRead optionFiles = readOptionFiles(settings);
+    warnOfReadablePassword(optionFiles);
     // A top-level window has its own taskbar button here; nothing to set up for it.
     std::unique_ptr<TForm1> Form1;
     try {
         Form1 = std::make_unique<TForm1>(settings, mode);
     } catch (const std::exception& error) {
-        QMessageBox box(QMessageBox::Critical, applicationTitle(), startupErrorText(error), QMessageBox::Ok);
+        const QString text = startupErrorText(error, optionFiles);
+        QMessageBox box(QMessageBox::Critical, applicationTitle(), text, QMessageBox::Ok);
         box.setObjectName(QStringLiteral("StartupErrorBox"));
         // The message comes from the server or the option files: shown as it is, never read as markup.
         box.setTextFormat(Qt::PlainText);
         // A wall screen has no one at the keyboard: the box goes by itself after a while, so
         // that whatever restarts the board (a service manager, an autostart loop) can do so.
         QTimer::singleShot(StartupErrorBoxSeconds * 1000, &box, &QMessageBox::accept);
+        logErrorLine(text);
         box.exec();
         return 1;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ConnectionSettings.h"
+#include "OptionFiles.h"
 #include "TForm1.h"
 
 #include <QString>
@@ -12,10 +13,19 @@ inline constexpr int StartupErrorBoxSeconds = 30;
 // The text of the error box shown when the board cannot start: the error's kind and
 // its message.
 QString startupErrorText(const std::exception& error);
+// What a failed connect tried, after the error's text in the box: the server, port, user
+// and database the option files left, and the files and groups read. Never the password.
+QString connectionTriedText(const OptionFilesRead& read);
+// The box's whole text: the error's, and for an error of the database what was tried.
+QString startupErrorText(const std::exception& error, const OptionFilesRead& read);
+// One line on standard error when the file the password comes from may be read by other
+// accounts than its owner's, naming the file and the cure.
+void warnOfReadablePassword(const OptionFilesRead& read);
 
 // Runs the board: creates the window (which connects to the database), shows it
 // maximized (full screen, with the screen kept awake, in wall mode) and runs the event
 // loop until it is closed. Returns the exit code: 0 after the window was closed, 1 after
 // the error box when the window could not be created. `settings` are the defaults the
-// option files override; tests point them elsewhere.
+// option files override; tests point them elsewhere. The box's text, and the warning of a
+// password file that others may read, go to standard error as well.
 int runBoard(TForm1::Mode mode = TForm1::Mode::Design, const ConnectionSettings& settings = {});

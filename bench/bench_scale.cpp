@@ -5,7 +5,9 @@
 //    the bare query (mysql_real_query + store + free): its time, and its memory: the heap
 //    the query's result takes while the tick runs (glibc's mallinfo2, with the result against
 //    after it is freed), the heap the model keeps from one tick to the next, and the process's
-//    resident size after the ticks.
+//    resident size after the ticks. Then the memory given back (--runs, 5): in each of that
+//    many fresh processes, the resident size at rest (after ticks of 120 orders) and after
+//    ticks of 100,000.
 // 2. The server's CPU time while 1, 10 and 50 headless boards (--boards) poll it every 5 s,
 //    on 100,000 invoiced orders (--invoiced) and the 120 open ones, without an index on
 //    `pedido` and with the one the README advises. Each board is a thread with its own
@@ -14,7 +16,7 @@
 //    board at all, measured the same way first.
 //
 //   bench/with-server.sh build/bench/bench_scale [--part=ticks|server|both] [--rows=...]
-//       [--rounds=15] [--boards=1,10,50] [--invoiced=100000] [--seconds=30] [--period-ms=5000]
+//       [--rounds=15] [--runs=5] [--boards=1,10,50] [--invoiced=100000] [--seconds=30] [--period-ms=5000]
 // For part 2 give the server room for the data: DB_SERVER_EXTRA_ARGS=--innodb-buffer-pool-size=512M.
 
 #include "BareClient.h"
@@ -28,7 +30,9 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QProcess>
 #include <QThread>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -112,12 +116,13 @@ void ticks(TestDatabase& db, const QList<int>& sizes, int rounds, double batchSe
         const int iterations = SideBySide::batchFor(tick, bareQuery, batchSeconds);
         const SideBySide::Result result = SideBySide::run(tick, bareQuery, rounds, iterations);
 
-        const double resident = residentBytes();
-        // The same tick once more, its result weighed before it is freed.
+        // The same tick once more, its result weighed before it is freed; the process's size
+        // after it, the board's tick being the last thing it did.
         openAndApply(model, query);
         const double withResult = heapInUse();
         query.release();
         const double withoutResult = heapInUse();
+        const double resident = residentBytes();
         std::printf("%8d %9.1f us %9.1f us %7.3f    [%.3f, %.3f] %10.1f kB %10.1f kB %9.1f MB\n", rows,
                     SideBySide::median(result.a), SideBySide::median(result.b), SideBySide::median(result.ratio),
                     SideBySide::quantile(result.ratio, 0.25), SideBySide::quantile(result.ratio, 0.75),
@@ -125,6 +130,89 @@ void ticks(TestDatabase& db, const QList<int>& sizes, int rounds, double batchSe
         std::fflush(stdout);
     }
     std::printf("\n");
+}
+
+constexpr int largeYard = 100000;
+constexpr int restingYard = 120;
+constexpr int memoryTicks = 3;
+
+// One run of the memory check, in a process of its own (--part=memory-run): the board's
+// connection and model, ticks of 120 orders, then of 100,000 (the database changed under
+// the same connection), then 120 again. Prints the resident sizes at rest, after the large
+// ticks and after the small ones that follow, in bytes.
+void memoryRun()
+{
+    OrderConnection connection(TestDatabase::boardSettings(QStringLiteral("scale_rest")));
+    connection.open();
+    OrderFetch fetch(connection);
+    BoardModel model;
+    std::vector<std::pair<QString, QString>> shown(BoardModel::SlotCount);
+    auto ticksOn = [&](const char* database, int rows) {
+        if (mysql_select_db(connection.handle(), database) != 0)
+            fail("cannot change the database");
+        for (int i = 0; i < memoryTicks; ++i) {
+            openAndApply(model, fetch);
+            if (fetch.result().recordCount() != rows)
+                fail("the board's query does not see the yard");
+            // The window's share of the tick, done while the result is still held: each slot
+            // takes its caption and hint (copies of its own, as a widget's text and tool tip
+            // end up), kept until the next tick shows the slot again.
+            for (int slot = 0; slot < BoardModel::SlotCount; ++slot) {
+                const SlotState& state = model.slot(slot);
+                shown[std::size_t(slot)] = {QString(state.Caption.constData(), state.Caption.size()),
+                                            QString(state.Hint.constData(), state.Hint.size())};
+            }
+            fetch.release();
+        }
+        return residentBytes();
+    };
+    const double resting = ticksOn("scale_rest", restingYard);
+    const double afterLarge = ticksOn("scale_large", largeYard);
+    const double afterRest = ticksOn("scale_rest", restingYard);
+    std::printf("%.0f %.0f %.0f\n", resting, afterLarge, afterRest);
+}
+
+// The memory given back after a large tick, in `runs` fresh processes: each process's
+// heap starts as the board's would, so that one layout that happens to keep the pages
+// shows among them.
+void memory(TestDatabase& db, int runs)
+{
+    db.createOrderDatabase(QStringLiteral("scale_large"));
+    db.fillYard(largeYard);
+    db.createOrderDatabase(QStringLiteral("scale_rest"));
+    db.fillYard(restingYard);
+
+    std::printf("Memory given back: the resident size at rest (after %d ticks of %d orders), after %d ticks of "
+                "%d orders, and after %d of %d again; %d runs, each a process of its own.\n\n",
+                memoryTicks, restingYard, memoryTicks, largeYard, memoryTicks, restingYard, runs);
+    std::printf("%5s %12s %18s %12s %16s %12s\n", "run", "at rest", "after 100,000", "above rest", "after 120 again",
+                "above rest");
+    int within = 0;
+    double worst = 0;
+    for (int run = 1; run <= runs; ++run) {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--part=memory-run")});
+        if (!child.waitForFinished(300000) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+            fail("a memory run failed");
+        const QList<QByteArray> sizes = child.readAllStandardOutput().trimmed().split(' ');
+        if (sizes.size() != 3)
+            fail("a memory run gave no sizes");
+        const double resting = sizes[0].toDouble();
+        const double afterLarge = sizes[1].toDouble();
+        const double afterRest = sizes[2].toDouble();
+        const double above = std::max(afterLarge, afterRest) - resting;
+        worst = std::max(worst, above);
+        within += above <= 5.0 * 1048576 ? 1 : 0;
+        std::printf("%5d %9.1f MB %15.1f MB %9.1f MB %13.1f MB %9.1f MB\n", run, resting / 1048576,
+                    afterLarge / 1048576, (afterLarge - resting) / 1048576, afterRest / 1048576,
+                    (afterRest - resting) / 1048576);
+        std::fflush(stdout);
+    }
+    std::printf("\nwithin 5 MB of the resting size after the large ticks: %d of %d runs (at most %.1f MB above)\n\n",
+                within, runs, worst / 1048576);
+    db.exec(QStringLiteral("DROP DATABASE scale_large"));
+    db.exec(QStringLiteral("DROP DATABASE scale_rest"));
 }
 
 // The server process's CPU time so far, in seconds: user and system time from its stat,
@@ -265,6 +353,7 @@ int main(int argc, char** argv)
     const QString part = BenchApp::option(argc, argv, "part", QStringLiteral("both"));
     const QList<int> sizes = BenchApp::intsOption(argc, argv, "rows", QStringLiteral("0,120,1000,10000,100000"));
     const int rounds = BenchApp::intOption(argc, argv, "rounds", 15);
+    const int runs = BenchApp::intOption(argc, argv, "runs", 5);
     const double batchSeconds = BenchApp::doubleOption(argc, argv, "batch-seconds", 0.05);
     const QList<int> boards = BenchApp::intsOption(argc, argv, "boards", QStringLiteral("1,10,50"));
     const int invoiced = BenchApp::intOption(argc, argv, "invoiced", 100000);
@@ -272,9 +361,15 @@ int main(int argc, char** argv)
     const std::chrono::milliseconds period(BenchApp::intOption(argc, argv, "period-ms", 5000));
 
     BenchApp::requireServer();
+    if (part == QLatin1String("memory-run")) {
+        memoryRun();
+        return 0;
+    }
     TestDatabase db;
-    if (part == QLatin1String("ticks") || part == QLatin1String("both"))
+    if (part == QLatin1String("ticks") || part == QLatin1String("both")) {
         ticks(db, sizes, rounds, batchSeconds);
+        memory(db, runs);
+    }
     if (part == QLatin1String("server") || part == QLatin1String("both"))
         server(db, boards, invoiced, seconds, period);
     return 0;

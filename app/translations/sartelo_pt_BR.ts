@@ -116,10 +116,37 @@ Mostra as ordens de serviço no pátio da oficina.
     </message>
 </context>
 <context>
+    <name>ErrorLog</name>
+    <message>
+        <source>The refresh succeeded again.</source>
+        <translation>A atualização voltou a funcionar.</translation>
+    </message>
+</context>
+<context>
     <name>Startup</name>
     <message>
         <source>Error: </source>
         <translation>Erro: </translation>
+    </message>
+    <message>
+        <source>Server %1, port %2, user %3, database %4.</source>
+        <translation>Servidor %1, porta %2, usuário %3, banco de dados %4.</translation>
+    </message>
+    <message>
+        <source>No option file was read; looked for %1.</source>
+        <translation>Nenhum arquivo de opções foi lido; procurados: %1.</translation>
+    </message>
+    <message>
+        <source>%1 (read up to line %2)</source>
+        <translation>%1 (lido até a linha %2)</translation>
+    </message>
+    <message>
+        <source>Option files read, groups %1: %2.</source>
+        <translation>Arquivos de opções lidos, grupos %1: %2.</translation>
+    </message>
+    <message>
+        <source>The option file %1 holds the board&apos;s password and other accounts may read it: chmod 600 %1</source>
+        <translation>O arquivo de opções %1 contém a senha do painel e outras contas podem lê-lo: chmod 600 %1</translation>
     </message>
 </context>
 </TS>

@@ -6,6 +6,7 @@
 #include "BevelPanel.h"
 #include "CarPictures.h"
 #include "DatabaseError.h"
+#include "ErrorLog.h"
 #include "LegendLabel.h"
 #include "PictureBox.h"
 #include "ShapeFrame.h"
@@ -306,6 +307,9 @@ void TForm1::finishTick(OrderCursor& rows)
         showModel();
         closeErrorBox();
         m_lastRefresh = QTime::currentTime();
+        // After a failure, the journal is told as well that the board is current again.
+        if (m_stale)
+            logErrorLine(refreshRecoveredText());
         m_stale = false;
         showMark();
         succeeded = true;
@@ -392,11 +396,15 @@ void TForm1::reportTickError(const QString& message)
     m_stale = true;
     showMark();
     // One box at a time: later ticks go on refreshing while it is open, and only update it.
+    // Each text it shows goes to standard error as well, once.
     if (m_errorBox) {
-        if (m_errorBox->text() != message)
+        if (m_errorBox->text() != message) {
             m_errorBox->setText(message);
+            logErrorLine(message);
+        }
         return;
     }
+    logErrorLine(message);
     auto* box = new QMessageBox(QMessageBox::Critical, applicationTitle(), message, QMessageBox::Ok, this);
     box->setObjectName(QStringLiteral("ErrorBox"));
     // The message comes from the server: shown as it is, never read as markup.

@@ -124,6 +124,8 @@ painted_to_edges() {
         [ "$near" -eq 0 ] || { echo "at $1 the screen's edge $edge shows $near black pixels"; return 1; }
     done
 }
+# The board's own lines in its output: those that open with a local date and time.
+stamped_lines() { grep -E '^[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}' "$work/board.log" || true; }
 
 title=$(basename "$program"); title=${title%%.*}; title="${title:0:1}$(echo "${title:1}" | tr '[:upper:]' '[:lower:]')"
 
@@ -143,6 +145,14 @@ startup-fails)
     rc=$(exit_code_of "$board_pid"); board_pid=""
     [ "$rc" -eq 1 ] || fail "exit code $rc, expected 1"
     log "one error box, board never shown, exit code 1"
+    # The box's text went to standard error too: one line, stamped, naming what was tried.
+    stamped=$(stamped_lines)
+    [ "$(printf '%s\n' "$stamped" | grep -c .)" -eq 1 ] || fail "expected one line on standard error: $(cat "$work/board.log")"
+    case "$stamped" in
+    *"Connection error: "*" — Server 127.0.0.1, port 1, user root, database tolmara. — Option files read, groups [sartelo], [client]"*"$db/my.cnf."*) ;;
+    *) fail "the line on standard error does not name what was tried: $stamped" ;;
+    esac
+    log "standard error: $stamped"
     ;;
 close)
     start_x
@@ -177,6 +187,35 @@ outage)
     running "$board_pid" || fail "the program ended"
     log "one box during the outage, closed by itself once the server was back"
     close_board
+    # Standard error: the box's texts, each once as it came, and the refresh that worked again last.
+    stamped=$(stamped_lines)
+    [ -n "$stamped" ] || fail "nothing on standard error during the outage"
+    [ "$(printf '%s\n' "$stamped" | tail -n 1 | cut -d' ' -f2-)" = "The refresh succeeded again." ] ||
+        fail "the last line on standard error is not the refresh that worked again: $stamped"
+    [ "$(printf '%s\n' "$stamped" | cut -d' ' -f2- | uniq -d)" = "" ] || fail "a text was logged twice in a row: $stamped"
+    log "standard error: $(printf '%s\n' "$stamped" | wc -l) lines, the last: $(printf '%s\n' "$stamped" | tail -n 1)"
+    ;;
+readable-password)
+    # The option file with the password may be read by everyone: one warning on standard
+    # error naming it and the cure, never the password, and the board runs as ever.
+    start_x
+    start_db
+    chmod 644 "$db/my.cnf"
+    start_board
+    wait_for 20 has_window "Varvel Sistemas" || fail "the board did not appear: $(cat "$work/board.log")"
+    sleep 6 # one refresh
+    no_window "$title" || fail "an error box is open: $(cat "$work/board.log")"
+    close_board
+    stamped=$(stamped_lines)
+    [ "$(printf '%s\n' "$stamped" | grep -c .)" -eq 1 ] || fail "expected one line on standard error: $(cat "$work/board.log")"
+    case "$stamped" in
+    *" The option file $db/my.cnf holds the board's password and other accounts may read it: chmod 600 $db/my.cnf") ;;
+    *) fail "no warning of the readable password file: $stamped" ;;
+    esac
+    password=$(sed -n 's/^password=//p' "$db/my.cnf")
+    [ -n "$password" ] || fail "no password in the server's option file"
+    ! grep -qF "$password" "$work/board.log" || fail "the password is in the program's output"
+    log "standard error: $stamped"
     ;;
 startup-fails-unattended)
     # No one at the keyboard: the box goes by itself, and the program ends with exit code 1.

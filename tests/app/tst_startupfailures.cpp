@@ -1,0 +1,204 @@
+// A start that fails names what it tried, in its box and on standard error; a password file
+// that other accounts may read is told of once, and the board still runs. The password is
+// in none of it.
+
+#include "StartupWatch.h"
+#include "TestDatabase.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+// Standard error, from construction until lines(), into a file: the program's own.
+class StandardErrorCapture
+{
+public:
+    explicit StandardErrorCapture(const QString& path)
+        : m_path(path)
+    {
+        std::fflush(stderr);
+        m_saved = dup(STDERR_FILENO);
+        m_file = std::fopen(QFile::encodeName(path).constData(), "w");
+        if (m_file)
+            dup2(fileno(m_file), STDERR_FILENO);
+    }
+    ~StandardErrorCapture() { restore(); }
+
+    // The board's own lines: those that open with a local date and time (Qt's messages do not).
+    QStringList lines()
+    {
+        restore();
+        QFile file(m_path);
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        static const QRegularExpression stamp(QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d"));
+        QStringList ours;
+        for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
+            if (stamp.match(line).hasMatch())
+                ours << line;
+        }
+        return ours;
+    }
+
+private:
+    void restore()
+    {
+        if (m_saved < 0)
+            return;
+        std::fflush(stderr);
+        dup2(m_saved, STDERR_FILENO);
+        close(m_saved);
+        m_saved = -1;
+        if (m_file)
+            std::fclose(m_file);
+        m_file = nullptr;
+    }
+
+    QString m_path;
+    int m_saved = -1;
+    FILE* m_file = nullptr;
+};
+
+} // namespace
+
+class TestStartupFailures : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void failedStart_data();
+    void failedStart();
+    void readablePasswordFile();
+
+private:
+    QString writeFile(const QString& name, const QString& text, QFile::Permissions permissions);
+
+    QTemporaryDir m_dir;
+};
+
+void TestStartupFailures::initTestCase()
+{
+    if (!TestDatabase::available())
+        QFAIL("no test server: run the tests through scripts/test.sh");
+    QVERIFY(m_dir.isValid());
+}
+
+QString TestStartupFailures::writeFile(const QString& name, const QString& text, QFile::Permissions permissions)
+{
+    const QString path = m_dir.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return {};
+    file.write(text.toUtf8());
+    file.close();
+    file.setPermissions(permissions);
+    return path;
+}
+
+void TestStartupFailures::failedStart_data()
+{
+    // Each option file holds a password (but the first, which is not there); `error` is the
+    // start of the box's first line, `tried` the box's lines after the blank one, with
+    // FILE for the option file's path.
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<QString>("tried");
+
+    const QString password = QStringLiteral("Pw-") + QString::number(qint64(getpid())) + QStringLiteral("-x");
+    QTest::addRow("no option file") << "missing.cnf" << QString() << "Connection error: Can't connect to server"
+                                    << "Server 127.0.0.1, port 3306, user root, database tolmara.\n"
+                                       "No option file was read; looked for FILE.";
+    QTest::addRow("wrong port") << "port.cnf"
+                                << QStringLiteral("[client]\nport=1\npassword=%1\n[sartelo]\nuser=sartelo_board\n")
+                                       .arg(password)
+                                << "Connection error: Can't connect to server on '127.0.0.1'"
+                                << "Server 127.0.0.1, port 1, user sartelo_board, database tolmara.\n"
+                                   "Option files read, groups [sartelo], [client]: FILE.";
+    QTest::addRow("wrong password")
+        << "password.cnf"
+        << QStringLiteral("[client]\nport=%1\nuser=root\npassword=%2\n[sartelo]\ndatabase=oficina\n")
+               .arg(TestDatabase::port(), password)
+        << "Connection error: Access denied for user 'root'@"
+        << QStringLiteral("Server 127.0.0.1, port %1, user root, database oficina.\n"
+                          "Option files read, groups [sartelo], [client]: FILE.")
+               .arg(TestDatabase::port());
+    QTest::addRow("group header left open")
+        << "open.cnf" << QStringLiteral("[client]\nport=1\n[sartelo\npassword=%1\n").arg(password)
+        << "Connection error: Can't connect to server on '127.0.0.1'"
+        << "Server 127.0.0.1, port 1, user root, database tolmara.\n"
+           "Option files read, groups [sartelo], [client]: FILE (read up to line 3).";
+}
+
+void TestStartupFailures::failedStart()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, text);
+    QFETCH(QString, error);
+    QFETCH(QString, tried);
+    QString path = m_dir.filePath(name);
+    if (!text.isEmpty())
+        path = writeFile(name, text, QFile::ReadOwner | QFile::WriteOwner);
+    const QString password = QRegularExpression(QStringLiteral("password=(\\S+)")).match(text).captured(1);
+    ConnectionSettings settings;
+    settings.optionFile = path;
+
+    StandardErrorCapture capture(m_dir.filePath(QStringLiteral("stderr.txt")));
+    const StartupBoxes boxes = runBoardCollectingBoxes(settings, 10000);
+    const QStringList lines = capture.lines();
+
+    QCOMPARE(boxes.exitCode, 1);
+    QCOMPARE(boxes.texts.size(), 1);
+    const QString box = boxes.texts.first();
+    const qsizetype blank = box.indexOf(QLatin1String("\n\n"));
+    QVERIFY2(blank > 0 && box.startsWith(error), qPrintable(box));
+    QCOMPARE(box.mid(blank + 2), QString(tried).replace(QLatin1String("FILE"), path));
+
+    // One line on standard error: the time, then the box's text with its lines joined.
+    QCOMPARE(lines.size(), 1);
+    const QString joined = box.left(blank) + QStringLiteral(" — ") + box.mid(blank + 2).replace(QLatin1Char('\n'), QStringLiteral(" — "));
+    const QRegularExpression line(QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\S* (.*)$"));
+    const QRegularExpressionMatch match = line.match(lines.first());
+    QVERIFY2(match.hasMatch(), qPrintable(lines.first()));
+    QCOMPARE(match.captured(1), joined);
+    if (!password.isEmpty()) {
+        QVERIFY(!box.contains(password));
+        QVERIFY(!lines.first().contains(password));
+    }
+}
+
+void TestStartupFailures::readablePasswordFile()
+{
+    // The test server's own password, in a file that everyone may read: the board starts and
+    // runs, and standard error has one line that names the file and the cure.
+    const QString path = writeFile(QStringLiteral("readable.cnf"),
+                                   QStringLiteral("[client]\nport=%1\nuser=root\npassword=%2\n")
+                                       .arg(TestDatabase::port(), TestDatabase::password()),
+                                   QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    TestDatabase db;
+    db.createOrderDatabase();
+    ConnectionSettings settings;
+    settings.optionFile = path;
+
+    StandardErrorCapture capture(m_dir.filePath(QStringLiteral("stderr.txt")));
+    const StartupBoxes boxes = runBoardCollectingBoxes(settings, 7000);
+    const QStringList lines = capture.lines();
+
+    QCOMPARE(boxes.exitCode, 0);
+    QCOMPARE(boxes.texts, QStringList());
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines.first().endsWith(QStringLiteral(" The option file %1 holds the board's password and other "
+                                                   "accounts may read it: chmod 600 %1")
+                                        .arg(path)),
+             qPrintable(lines.first()));
+    QVERIFY(!lines.first().contains(TestDatabase::password()));
+}
+
+QTEST_MAIN(TestStartupFailures)
+#include "tst_startupfailures.moc"

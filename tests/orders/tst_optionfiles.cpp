@@ -1,0 +1,234 @@
+// The option files as the board reads them to tell what it tried: the same server, port,
+// user, database and password as the client library takes from them, for files it reads
+// whole and for those it gives up on, and the standard places in their order.
+
+#include "ConnectionSettings.h"
+#include "OptionFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <mysql.h>
+
+namespace {
+
+// What the client library itself took from the option files: its options after a connect
+// to a port where nothing listens (a non-blocking handle keeps them after the failure).
+struct LibraryTook
+{
+    QString host;
+    unsigned int port = 0;
+    QString user;
+    QString database;
+    bool password = false;
+};
+
+LibraryTook libraryTook(const ConnectionSettings& settings)
+{
+    MYSQL* mysql = mysql_init(nullptr);
+    const unsigned int protocol = MYSQL_PROTOCOL_TCP;
+    const QByteArray host = settings.host.toUtf8(), user = settings.user.toUtf8(),
+                     database = settings.database.toUtf8(), group = settings.optionGroup.toUtf8(),
+                     file = settings.optionFile.toLocal8Bit();
+    const unsigned int port = settings.port;
+    const unsigned int timeout = 2;
+    mysql_optionsv(mysql, MYSQL_OPT_PROTOCOL, &protocol);
+    mysql_optionsv(mysql, MARIADB_OPT_HOST, host.constData());
+    mysql_optionsv(mysql, MARIADB_OPT_PORT, &port);
+    mysql_optionsv(mysql, MARIADB_OPT_USER, user.constData());
+    mysql_optionsv(mysql, MARIADB_OPT_SCHEMA, database.constData());
+    mysql_optionsv(mysql, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
+    mysql_optionsv(mysql, MYSQL_READ_DEFAULT_GROUP, group.constData());
+    if (!file.isEmpty())
+        mysql_optionsv(mysql, MYSQL_READ_DEFAULT_FILE, file.constData());
+    mysql_optionsv(mysql, MYSQL_OPT_NONBLOCK, nullptr);
+    mysql_real_connect(mysql, nullptr, nullptr, nullptr, nullptr, 0, nullptr, 0);
+    LibraryTook took{QString::fromUtf8(mysql->options.host), mysql->options.port, QString::fromUtf8(mysql->options.user),
+                     QString::fromUtf8(mysql->options.db), mysql->options.password != nullptr};
+    mysql_close(mysql);
+    return took;
+}
+
+void write(const QString& path, const QByteArray& text)
+{
+    QFile file(path);
+    QVERIFY2(file.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
+    file.write(text);
+}
+
+} // namespace
+
+class TestOptionFiles : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void oneFile_data();
+    void oneFile();
+    void standardPlaces();
+    void permissions();
+
+private:
+    // The settings the cases start from: a port where nothing listens.
+    ConnectionSettings settings(const QString& optionFile) const;
+
+    QTemporaryDir m_dir;
+    QString m_home;
+    QString m_mariadbHome;
+};
+
+void TestOptionFiles::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    // The library takes its standard places as it starts, before the first handle.
+    m_home = m_dir.filePath(QStringLiteral("home"));
+    m_mariadbHome = m_dir.filePath(QStringLiteral("mariadb-home"));
+    QVERIFY(QDir().mkpath(m_home) && QDir().mkpath(m_mariadbHome));
+    qputenv("HOME", QFile::encodeName(m_home));
+    qputenv("MARIADB_HOME", QFile::encodeName(m_mariadbHome));
+    qputenv("MYSQL_HOME", QFile::encodeName(m_dir.filePath(QStringLiteral("not-read"))));
+    qunsetenv("MYSQL_TCP_PORT");
+}
+
+ConnectionSettings TestOptionFiles::settings(const QString& optionFile) const
+{
+    ConnectionSettings s;
+    s.port = 1;
+    s.optionFile = optionFile;
+    return s;
+}
+
+void TestOptionFiles::oneFile_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<uint>("port");
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("database");
+    QTest::addColumn<bool>("password");
+    QTest::addColumn<int>("stoppedAtLine");
+
+    QTest::addRow("board's group over [client]")
+        << QByteArray("[client]\nport=2\nuser=other\npassword=secret\n[sartelo]\nuser=sartelo_board\n"
+                      "database=oficina\n[mysqld]\nport=4\n")
+        << "127.0.0.1" << 2u << "sartelo_board" << "oficina" << true << 0;
+    QTest::addRow("no group of the board's") << QByteArray("[mysql]\nport=2\nuser=x\n") << "127.0.0.1" << 1u
+                                              << "root" << "tolmara" << false << 0;
+    QTest::addRow("blanks, quotes, escapes and comments")
+        << QByteArray("# a comment\n; another\n\n  [client]  \nhost = \"db\\sserver\" \nuser='o\\'neil'\n"
+                      "port = 7 \n[client-mariadb ]\ndatabase=\\x\\\\y\n")
+        << "db server" << 7u << "o'neil" << "\\x\\y" << false << 0;
+    QTest::addRow("port not a number") << QByteArray("[client]\nport=abc\n") << "127.0.0.1" << 0u << "root"
+                                       << "tolmara" << false << 0;
+    QTest::addRow("port with a tail") << QByteArray("[client]\nport=3307x\n") << "127.0.0.1" << 3307u << "root"
+                                      << "tolmara" << false << 0;
+    QTest::addRow("group header left open")
+        << QByteArray("[client]\nport=2\n[sartelo\nuser=sartelo_board\n") << "127.0.0.1" << 2u << "root"
+        << "tolmara" << false << 3;
+    QTest::addRow("option before any group") << QByteArray("port=2\n[client]\nuser=x\n") << "127.0.0.1" << 1u
+                                             << "root" << "tolmara" << false << 1;
+    QTest::addRow("group names taken as they are")
+        << QByteArray("[ client]\nport=2\n[Client]\nport=3\n[client]\nPort=4\n") << "127.0.0.1" << 1u << "root"
+        << "tolmara" << false << 0;
+    QTest::addRow("an option without a value, then the last line")
+        << QByteArray("[client]\npassword=secret\nport\nuser\npassword") << "127.0.0.1" << 1u << "root"
+        << "tolmara" << false << 0;
+    QTest::addRow("a line opening with a quote") << QByteArray("[client]\n\"port=2\nuser=x\n") << "127.0.0.1" << 1u
+                                                 << "x" << "tolmara" << false << 0;
+}
+
+void TestOptionFiles::oneFile()
+{
+    QFETCH(QByteArray, text);
+    const QString path = m_dir.filePath(QStringLiteral("case.cnf"));
+    write(path, text);
+    const OptionFilesRead read = readOptionFiles(settings(path));
+    QTEST(read.host, "host");
+    QTEST(read.port, "port");
+    QTEST(read.user, "user");
+    QTEST(read.database, "database");
+    QFETCH(bool, password);
+    QCOMPARE(read.passwordFile, password ? path : QString());
+    QCOMPARE(read.lookedFor, QStringList{path});
+    QCOMPARE(read.files.size(), 1);
+    QCOMPARE(read.files[0].path, path);
+    QTEST(read.files[0].stoppedAtLine, "stoppedAtLine");
+
+    // The client library takes the same.
+    const LibraryTook took = libraryTook(settings(path));
+    QCOMPARE(took.host, read.host);
+    QCOMPARE(took.port, read.port);
+    QCOMPARE(took.user, read.user);
+    QCOMPARE(took.database, read.database);
+    QCOMPARE(took.password, !read.passwordFile.isEmpty());
+}
+
+void TestOptionFiles::standardPlaces()
+{
+    // MARIADB_HOME's my.cnf (MYSQL_HOME is not read beside it), including a folder's my.cnf
+    // and a file; then ~/.my.cnf, which gives the password last. The machine's own files
+    // under /etc come first, whatever they hold.
+    const QString included = m_dir.filePath(QStringLiteral("included"));
+    QVERIFY(QDir().mkpath(included));
+    write(included + QStringLiteral("/my.cnf"), "[sartelo]\ndatabase=oficina\n");
+    write(included + QStringLiteral("/other.cnf"), "[sartelo]\ndatabase=not-read\n");
+    write(m_dir.filePath(QStringLiteral("one.cnf")), "[client]\nuser=sartelo_board\n");
+    write(m_mariadbHome + QStringLiteral("/my.cnf"),
+          QStringLiteral("[client]\nport=2\npassword=first\n!includedir %1\n!include %2\n")
+              .arg(included, m_dir.filePath(QStringLiteral("one.cnf")))
+              .toLocal8Bit());
+    QVERIFY(QDir().mkpath(m_dir.filePath(QStringLiteral("not-read"))));
+    write(m_dir.filePath(QStringLiteral("not-read/my.cnf")), "[client]\nport=9\n");
+    write(m_home + QStringLiteral("/.my.cnf"), "[client]\npassword=second\n");
+
+    const OptionFilesRead read = readOptionFiles(settings(QString()));
+    const QStringList ours{m_mariadbHome + QStringLiteral("/my.cnf"), included + QStringLiteral("/my.cnf"),
+                           m_dir.filePath(QStringLiteral("one.cnf")), m_home + QStringLiteral("/.my.cnf")};
+    QStringList files;
+    for (const OptionFilesRead::File& file : read.files) {
+        if (!file.path.startsWith(QLatin1String("/etc/")))
+            files << file.path;
+    }
+    QCOMPARE(files, ours);
+    QCOMPARE(read.lookedFor,
+             (QStringList{QStringLiteral("/etc/my.cnf"), QStringLiteral("/etc/mysql/my.cnf"),
+                          m_mariadbHome + QStringLiteral("/my.cnf"), m_home + QStringLiteral("/.my.cnf")}));
+    QCOMPARE(read.port, 2u);
+    QCOMPARE(read.user, QStringLiteral("sartelo_board"));
+    QCOMPARE(read.database, QStringLiteral("oficina"));
+    QCOMPARE(read.passwordFile, m_home + QStringLiteral("/.my.cnf"));
+
+    const LibraryTook took = libraryTook(settings(QString()));
+    QCOMPARE(took.port, read.port);
+    QCOMPARE(took.user, read.user);
+    QCOMPARE(took.database, read.database);
+    QCOMPARE(took.host, read.host);
+    QVERIFY(took.password);
+}
+
+void TestOptionFiles::permissions()
+{
+    const QString path = m_dir.filePath(QStringLiteral("modes.cnf"));
+    write(path, "[client]\npassword=x\n");
+    struct Case
+    {
+        QFile::Permissions permissions;
+        bool others;
+    };
+    const Case cases[] = {
+        {QFile::ReadOwner | QFile::WriteOwner, false},
+        {QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup, true},
+        {QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther, true},
+        {QFile::ReadOwner | QFile::WriteOwner | QFile::WriteGroup, false},
+    };
+    for (const Case& c : cases) {
+        QVERIFY(QFile::setPermissions(path, c.permissions));
+        QCOMPARE(readableByOthers(path), c.others);
+    }
+    QVERIFY(!readableByOthers(m_dir.filePath(QStringLiteral("missing.cnf"))));
+}
+
+QTEST_GUILESS_MAIN(TestOptionFiles)
+#include "tst_optionfiles.moc"
