@@ -247,13 +247,15 @@ void OrderFetch::fail(const DatabaseError& error)
         return;
     }
     if (error.connectionLost()) {
-        dropConnection();
         if (std::exchange(m_mayReconnect, false) && !m_call.timedOut()) {
-            // A connection the server dropped since the last fetch: connect again and send once
-            // more. A server that stopped answering is another matter: that is told at once.
+            // A connection the server dropped since the last fetch, which ran nothing there:
+            // connect again and send once more. A server that stopped answering is another
+            // matter: that is told at once.
+            m_connection.close();
             moveTo(Phase::Connecting);
             return;
         }
+        dropConnection();
     }
     end(error);
 }

@@ -492,6 +492,7 @@ EOF
     session_setup="SET SESSION sql_mode = TRIM(BOTH ',' FROM REPLACE(CONCAT(',', @@SESSION.sql_mode, ','), ',ONLY_FULL_GROUP_BY,', ','))"
     selects=0
     setups=0
+    limits=0
     while IFS=$'\t' read -r _ command argument; do
         case "$command" in
         Connect | Quit) ;;
@@ -503,6 +504,11 @@ EOF
                 setups=$((setups + 1))
             elif [[ "$argument" =~ ^(SET\ NAMES\ |SELECT\ @@) ]]; then
                 :
+            elif [[ "$argument" =~ ^SET\ SESSION\ max_statement_time\ =\ [0-9]+$ ]]; then
+                limits=$((limits + 1))
+            elif [[ "$argument" =~ ^(KILL\ QUERY\ [0-9]+|SHOW\ PROCESSLIST)$ ]]; then
+                # A statement given up on is ended on the server: its own session's only.
+                :
             else
                 fail "the board's account sent: $argument"
             fi
@@ -513,7 +519,8 @@ EOF
     done < "$work/sent"
     [ "$selects" -ge 1 ] || fail "the board's statement is not among what the account sent: $(cat "$work/sent")"
     [ "$setups" -ge 1 ] || fail "the session's set-up is not among what the account sent: $(cat "$work/sent")"
-    log "$(wc -l < "$work/sent") commands from $user, $selects of them the board's statement, $setups the session's set-up, nothing else"
+    [ "$limits" -ge 1 ] || fail "the session's statement time limit is not among what the account sent: $(cat "$work/sent")"
+    log "$(wc -l < "$work/sent") commands from $user, $selects of them the board's statement, $setups the session's set-up, $limits its time limit, nothing else"
     ;;
 
 *)
