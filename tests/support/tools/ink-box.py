@@ -6,22 +6,18 @@ text colour (dark and grey, near black) or, given NEAR, the pixels near that col
     ink-box.py IMAGE X Y W H [NEAR]
 
 Dark and grey: every channel below 110 and the channels within 40 of each other, which
-leaves out the cars' purple and navy. It reads the image through ImageMagick's convert,
-as a binary PPM, as dominant-colour.py does."""
-import subprocess
+leaves out the cars' purple and navy."""
 import sys
+
+from screen_crop import parse_colour, read_crop
 
 
 def main():
     image, x, y, w, h = sys.argv[1], *map(int, sys.argv[2:6])
     near = sys.argv[6] if len(sys.argv) > 6 else None
-    ppm = subprocess.run(["convert", image, "-crop", f"{w}x{h}+{x}+{y}", "+repage", "ppm:-"],
-                         check=True, capture_output=True).stdout
-    fields = ppm.split(maxsplit=4)
-    width, height = int(fields[1]), int(fields[2])
-    data = fields[4]
+    width, height, pixels = read_crop(image, x, y, w, h)
     if near:
-        target = tuple(int(near[i:i + 2], 16) for i in (1, 3, 5))
+        target = parse_colour(near)
 
         def ink(p):
             return all(abs(a - b) <= 60 for a, b in zip(p, target))
@@ -31,8 +27,7 @@ def main():
     left, top, right, bottom = width, height, -1, -1
     for row in range(height):
         for column in range(width):
-            i = (row * width + column) * 3
-            if ink(tuple(data[i:i + 3])):
+            if ink(pixels[row * width + column]):
                 left, right = min(left, column), max(right, column)
                 top, bottom = min(top, row), max(bottom, row)
     if right < 0:
