@@ -59,8 +59,7 @@ int textWidth(const QString& text, const QFont& font)
 // band and the slots grow as a whole with the screen.
 constexpr int LargePixels = 200;
 
-template <typename Measure>
-int proportionalHeight(int pixels, bool bold, Measure measure)
+template <typename Measure> int proportionalHeight(int pixels, bool bold, Measure measure)
 {
     const qreal large = measure(tahomaPixels(LargePixels, bold));
     return std::max(int(measure(tahomaPixels(pixels, bold))), int(std::ceil(large * pixels / LargePixels)));
@@ -183,8 +182,8 @@ BoardLayout BoardLayout::wall(QSize clientSize)
     for (const auto& edges : columnEdges)
         for (int c = 1; c <= SlotTable::ColumnCount; ++c) {
             const int slotWidth = edges[c + 1] - edges[c];
-            captionWidth = std::min(captionWidth,
-                                    slotWidth - 2 * int(std::lround(2.0 * slotWidth / SlotDesignSize.width())));
+            captionWidth =
+                std::min(captionWidth, slotWidth - 2 * int(std::lround(2.0 * slotWidth / SlotDesignSize.width())));
         }
     int caption = fittingPixels(QString::fromLatin1(PlateText), std::max(1, captionWidth));
 
@@ -230,10 +229,8 @@ BoardLayout BoardLayout::wall(QSize clientSize)
     layout.m_slotScale = std::max(scale, 0.1);
     // The balloon grows with the slots: as the car would with a caption line one em high, the
     // caption's size, whatever more the font's line spacing takes from the car.
-    layout.m_balloonScale = std::max(std::min((qreal(slotHeight - caption - 1)) /
-                                                  (SlotPictureAreaTop + SlotPictureAreaHeight + 1),
-                                              byWidth),
-                                     0.1);
+    const qreal byEm = qreal(slotHeight - caption - 1) / (SlotPictureAreaTop + SlotPictureAreaHeight + 1);
+    layout.m_balloonScale = std::max(std::min(byEm, byWidth), 0.1);
     return layout;
 }
 
