@@ -1,26 +1,103 @@
 #include "BoardLayout.h"
 
+#include <QFont>
+#include <QFontMetrics>
+#include <QFontMetricsF>
+#include <QString>
 #include <algorithm>
 #include <cmath>
 
 namespace {
 
-// Widths of the board's fixed texts in Tahoma, in ems (of its pixel size), measured from
-// the font: the wall band is laid out for them. (A substitute font that is wider has its
-// labels widen themselves, see TForm1::fitLabel.)
-// "RYH6B81" is 4.09 ems; plates of wider letters shrink to their slot.
-constexpr qreal PlateEms = 4.1;
-// "EM ABERTO", "AGUARDANDO APROVAÇÃO DO CLIENTE", "AGUARDANDO RETIRADA", "LIVRE".
-constexpr std::array<qreal, 4> LegendTextEms = {5.26, 18.2, 11.42, 2.65};
-constexpr qreal TitleEms = 12.21;  // "VISÃO GERAL DO PÁTIO", bold
-constexpr qreal CounterEms = 1.91; // three digits, bold
-constexpr qreal MarkEms = 16.16;   // "SEM ATUALIZAÇÃO DESDE 00:00:00", the longer of the mark's texts
-// A line of capitals with their accents (À, Ã) and the descent under them, in ems; and
-// the descent alone.
-constexpr qreal AccentedLineEms = 1.25;
-constexpr qreal DescentEms = 0.21;
-// A caption's line box, in ems, a pixel rounded up.
-constexpr qreal CaptionLineEms = 1.0;
+// The board's fixed texts, as TForm1 shows them. The wall band is laid out for them as the
+// system's own font engine draws them in Tahoma: FreeType's advances are fractional, GDI's
+// hinted ones are whole pixels and up to a few per cent wider at small sizes, and its line
+// is taller (Windows' ascent); no em ratio holds for both.
+const char* const PlateText = "RYH6B81"; // a seven-character plate; plates of wider letters shrink to their slot
+const std::array<const char*, 4> LegendTexts = {"EM ABERTO", "AGUARDANDO APROVAÇÃO DO CLIENTE", "AGUARDANDO RETIRADA",
+                                                "LIVRE"};
+const char* const TitleText = "VISÃO GERAL DO PÁTIO"; // bold
+// The mark's texts with a time in them, the time's digits to be replaced by the widest.
+const std::array<const char*, 2> MarkTexts = {"SEM ATUALIZAÇÃO DESDE 00:00:00", "ATUALIZADO ÀS 00:00:00"};
+constexpr int CounterDigits = 3; // bold
+
+QFont tahomaPixels(int pixels, bool bold = false)
+{
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPixelSize(std::max(1, pixels));
+    font.setBold(bold);
+    return font;
+}
+
+// The widest digit of a font: whole-pixel advances need not keep its figures all one width.
+QChar widestDigit(const QFontMetrics& metrics)
+{
+    QChar widest = QLatin1Char('0');
+    for (char digit = '1'; digit <= '9'; ++digit)
+        if (metrics.horizontalAdvance(QLatin1Char(digit)) > metrics.horizontalAdvance(widest))
+            widest = QLatin1Char(digit);
+    return widest;
+}
+
+QString withDigits(const char* text, QChar digit)
+{
+    QString shown = QString::fromUtf8(text);
+    for (QChar& c : shown)
+        if (c.isDigit())
+            c = digit;
+    return shown;
+}
+
+// A label's width for `text`: its advance and a pixel either side.
+int textWidth(const QString& text, const QFont& font)
+{
+    return QFontMetrics(font).horizontalAdvance(text) + 2;
+}
+
+// Heights are measured at a font's own size, which the font engine rounds to whole pixels,
+// and at this large size, in proportion: the larger of the two holds what is drawn, and the
+// band and the slots grow as a whole with the screen.
+constexpr int LargePixels = 200;
+
+template <typename Measure> int proportionalHeight(int pixels, bool bold, Measure measure)
+{
+    const qreal large = measure(tahomaPixels(LargePixels, bold));
+    return std::max(int(measure(tahomaPixels(pixels, bold))), int(std::ceil(large * pixels / LargePixels)));
+}
+
+// The height a label needs for `text` standing on its bottom edge, as the legend's labels
+// draw it: the font's line, and the ink of the accents where they rise above it.
+int textHeight(const QString& text, int pixels, bool bold = false)
+{
+    return proportionalHeight(pixels, bold, [&text](const QFont& font) {
+        const QFontMetrics metrics(font);
+        const QRect ink = metrics.boundingRect(text);
+        return std::max({metrics.height(), metrics.descent() - ink.top(), ink.height()});
+    });
+}
+
+// The height of a caption's line: the font's line spacing, never less than the line box a
+// slot draws (TSlotButton).
+int captionLineHeight(int pixels)
+{
+    return proportionalHeight(pixels, false, [](const QFont& font) {
+        const QFontMetrics metrics(font);
+        return std::max(metrics.height(), metrics.lineSpacing());
+    });
+}
+
+// The pixel size at which `text` fits `room`: as the font's outline widths give it, smaller
+// where whole-pixel advances make the text wider. A size that hinting happens to make
+// narrower is not taken: other plates of as many letters would not fit at it.
+int fittingPixels(const QString& text, int room)
+{
+    const qreal perPixel = QFontMetricsF(tahomaPixels(LargePixels)).horizontalAdvance(text) / LargePixels;
+    int pixels = std::max(1, int(room / std::max(perPixel, 0.01)));
+    while (pixels > 1 && QFontMetrics(tahomaPixels(pixels)).horizontalAdvance(text) > room)
+        --pixels;
+    return pixels;
+}
+
 // At most this share of a wall slot's height goes to its caption: the rest is the car's.
 constexpr qreal CaptionHeightShare = 0.25;
 
@@ -54,11 +131,6 @@ std::array<int, SlotTable::ColumnCount + 2> designColumnEdges(int row)
 int scaled(qreal designPixels, qreal scale)
 {
     return int(std::lround(designPixels * scale));
-}
-
-int ems(qreal width, int pixels)
-{
-    return int(std::ceil(width * pixels)) + 2;
 }
 
 } // namespace
@@ -104,9 +176,16 @@ BoardLayout BoardLayout::wall(QSize clientSize)
         for (int c = 1; c <= SlotTable::ColumnCount; ++c)
             narrowest = std::min(narrowest, columnEdges[row - 1][c + 1] - columnEdges[row - 1][c]);
     }
-    // The caption's margins follow the slot's width, 2 of 64 as designed (TSlotButton).
-    const int captionWidth = narrowest - 2 * int(std::lround(2.0 * narrowest / SlotDesignSize.width()));
-    int caption = std::max(1, int(captionWidth / PlateEms));
+    // The caption's margins follow the slot's width, 2 of 64 as designed (TSlotButton): the
+    // room they leave is not always least in the narrowest slot.
+    int captionWidth = slotsWidth;
+    for (const auto& edges : columnEdges)
+        for (int c = 1; c <= SlotTable::ColumnCount; ++c) {
+            const int slotWidth = edges[c + 1] - edges[c];
+            captionWidth =
+                std::min(captionWidth, slotWidth - 2 * int(std::lround(2.0 * slotWidth / SlotDesignSize.width())));
+        }
+    int caption = fittingPixels(QString::fromLatin1(PlateText), std::max(1, captionWidth));
 
     // The band is as high as its two lines; the rows share what is left.
     auto placeGrid = [&](int captionPixels) {
@@ -140,14 +219,18 @@ BoardLayout BoardLayout::wall(QSize clientSize)
         layout.m_slots[i] = QRect(edges[column], 1, edges[column + 1] - edges[column], rowRect.height() - 2);
     }
     // The car takes the height the caption leaves: the designed slot is a 1-pixel margin, the
-    // 48-pixel picture area, the caption and a 1-pixel margin. It keeps its proportions, and
-    // its width stays inside the narrowest slot.
-    const int captionLine = int(std::ceil(caption * CaptionLineEms)) + 1;
+    // 48-pixel picture area, the caption's line and a 1-pixel margin, a pixel added for their
+    // rounding. The car keeps its proportions, and its width stays inside the narrowest slot.
+    const int captionLine = captionLineHeight(caption) + 1;
     const qreal byCaption = qreal(slotHeight - captionLine) / (SlotPictureAreaTop + SlotPictureAreaHeight + 1);
     const qreal byWidth = qreal(narrowest - 2) / SlotPictureAreaHeight;
     // A whole number of pixels for the car, so that the picture drawn for it fills its area.
     const qreal scale = std::floor(std::min(byCaption, byWidth) * SlotPictureAreaHeight) / SlotPictureAreaHeight;
     layout.m_slotScale = std::max(scale, 0.1);
+    // The balloon grows with the slots: as the car would with a caption line one em high, the
+    // caption's size, whatever more the font's line spacing takes from the car.
+    const qreal byEm = qreal(slotHeight - caption - 1) / (SlotPictureAreaTop + SlotPictureAreaHeight + 1);
+    layout.m_balloonScale = std::max(std::min(byEm, byWidth), 0.1);
     return layout;
 }
 
@@ -162,10 +245,29 @@ void BoardLayout::placeBand(int width, int markPixels)
     m_markPixels = markPixels;
     m_legendCarPixels = std::max(1, scaled(BandCarPixels, u));
 
+    const QFont titleFont = tahomaPixels(m_titlePixels, true);
+    const QFont counterFont = tahomaPixels(m_counterPixels, true);
+    const QFont textFont = tahomaPixels(m_textPixels);
+    const QFont markFont = tahomaPixels(m_markPixels);
+    const QString title = QString::fromUtf8(TitleText);
+    const QString counter(CounterDigits, widestDigit(QFontMetrics(counterFont)));
+    const QChar markDigit = widestDigit(QFontMetrics(markFont));
+    int markWidth = 0;
+    int markHeight = 0;
+    for (const char* text : MarkTexts) {
+        markWidth = std::max(markWidth, textWidth(withDigits(text, markDigit), markFont));
+        markHeight = std::max(markHeight, textHeight(withDigits(text, markDigit), m_markPixels));
+    }
+    // Count and text stand on one baseline: the text's label ends higher by what the count's
+    // descent is deeper.
+    const int textDrop = std::max(0, QFontMetrics(counterFont).descent() - QFontMetrics(textFont).descent());
+    int textLine = 0;
+    for (const char* text : LegendTexts)
+        textLine = std::max(textLine, textHeight(QString::fromUtf8(text), m_textPixels) + textDrop);
+
     // Line 1: the title on the left, the mark on the right; line 2: the legend's rows.
-    const int line1 = int(std::ceil(AccentedLineEms * std::max(m_titlePixels, m_markPixels)));
-    const int line2 = std::max({m_legendCarPixels, int(std::ceil(AccentedLineEms * m_textPixels)),
-                                int(std::ceil((1 + DescentEms) * m_counterPixels))});
+    const int line1 = std::max(textHeight(title, m_titlePixels, true), markHeight);
+    const int line2 = std::max({m_legendCarPixels, textLine, textHeight(counter, m_counterPixels, true)});
     const int top1 = edge + pad / 2;
     const int top2 = top1 + line1 + pad / 2;
     const int frameBottom = top2 + line2 + pad / 2;
@@ -178,20 +280,21 @@ void BoardLayout::placeBand(int width, int markPixels)
     const int left = m_frame.left() + pad;
     const int right = m_frame.right() - pad;
 
-    m_title = QRect(left, top1, ems(TitleEms, m_titlePixels), line1);
-    const int markWidth = ems(MarkEms, m_markPixels);
+    m_title = QRect(left, top1, textWidth(title, titleFont), line1);
     m_mark = QRect(right - markWidth + 1, top1, markWidth, line1);
 
     // The rows share the width: a car, its count (right-aligned, three digits' room) and its
-    // text, the same room between each row and the next. Count and text stand on one baseline.
+    // text, the same room between each row and the next.
     const int carGap = scaled(BandCarGap, u);
     const int counterGap = scaled(BandCounterGap, u);
-    const int counterWidth = ems(CounterEms, m_counterPixels);
-    const int textDrop = int(std::lround(DescentEms * (m_counterPixels - m_textPixels)));
+    const int counterWidth = textWidth(counter, counterFont);
+    std::array<int, LegendTexts.size()> textWidths{};
     int needed = 0;
-    for (qreal text : LegendTextEms)
-        needed += m_legendCarPixels + carGap + counterWidth + counterGap + ems(text, m_textPixels);
-    const int between = std::max(0, (right - left + 1 - needed) / int(LegendTextEms.size() - 1));
+    for (std::size_t i = 0; i < LegendTexts.size(); ++i) {
+        textWidths[i] = textWidth(QString::fromUtf8(LegendTexts[i]), textFont);
+        needed += m_legendCarPixels + carGap + counterWidth + counterGap + textWidths[i];
+    }
+    const int between = std::max(0, (right - left + 1 - needed) / int(LegendTexts.size() - 1));
     int x = left;
     for (std::size_t i = 0; i < m_legendRows.size(); ++i) {
         LegendRow& row = m_legendRows[i];
@@ -199,7 +302,7 @@ void BoardLayout::placeBand(int width, int markPixels)
         x += m_legendCarPixels + carGap;
         row.counter = QRect(x, top2, counterWidth, line2);
         x += counterWidth + counterGap;
-        row.text = QRect(x, top2, ems(LegendTextEms[i], m_textPixels), line2 - textDrop);
+        row.text = QRect(x, top2, textWidths[i], line2 - textDrop);
         x += row.text.width() + between;
     }
 }

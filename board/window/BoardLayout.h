@@ -61,7 +61,9 @@ public:
 
     // The designed layout in a client area of `clientSize`.
     static BoardLayout design(QSize clientSize);
-    // The wall layout, filling a client area of `clientSize`.
+    // The wall layout, filling a client area of `clientSize`. The band's labels and the
+    // captions are measured in Tahoma as this system's font engine draws it: call it with a
+    // QGuiApplication, after ensureTahoma().
     static BoardLayout wall(QSize clientSize);
 
     // Whether a designed slot is one of the two wider ones.
@@ -70,9 +72,14 @@ public:
     bool isWall() const { return m_wall; }
     // Design pixels to window pixels for the wall band, the window's own font and margins.
     qreal scale() const { return m_scale; }
-    // Design pixels to window pixels for what a slot draws, its pictures and margins, and
-    // for the balloon.
+    // Design pixels to window pixels for what a slot draws, its pictures and margins.
     qreal slotScale() const { return m_slotScale; }
+    // Design pixels to window pixels for the balloon and, on a wall screen, the error box:
+    // they grow with the slots, by as much on every system. The car gets what the caption's
+    // line leaves of a slot, and that line is as tall as the font engine makes it (Windows'
+    // GDI makes Tahoma's a fifth taller than FreeType does); the balloon's scale takes the
+    // caption's line as one em.
+    qreal balloonScale() const { return m_balloonScale; }
     // The pixel size of the slots' caption font on a wall screen: a seven-character plate
     // such as "RYH6B81" fits the narrowest slot at it. 0 as designed: the caption's 8 points.
     int captionPixels() const { return m_captionPixels; }
@@ -104,6 +111,7 @@ private:
     bool m_wall = false;
     qreal m_scale = 1.0;
     qreal m_slotScale = 1.0;
+    qreal m_balloonScale = 1.0;
     int m_captionPixels = 0;
     int m_bandHeight = 0;
     QRect m_frame = Shape1DesignRect;

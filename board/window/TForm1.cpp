@@ -236,7 +236,7 @@ void TForm1::layOut()
         m_slots[i]->setContentScale(m_layout.slotScale());
         m_slots[i]->setCaptionPixels(m_layout.captionPixels());
     }
-    RzBalloonHints1->setScale(m_layout.slotScale());
+    RzBalloonHints1->setScale(m_layout.balloonScale());
 
     const qreal ratio = devicePixelRatioF();
     if (m_layout.slotScale() != m_picturesScale || ratio != m_picturesRatio) {
@@ -421,7 +421,7 @@ QFont TForm1::errorBoxFont() const
 {
     // As large as the balloon's, so that a board whose server is gone shows it across the room.
     QFont boxFont = tahoma(8);
-    boxFont.setPixelSize(std::max(1, int(std::lround(BoardLayout::designPixelHeight(8) * m_layout.slotScale()))));
+    boxFont.setPixelSize(std::max(1, int(std::lround(BoardLayout::designPixelHeight(8) * m_layout.balloonScale()))));
     return boxFont;
 }
 

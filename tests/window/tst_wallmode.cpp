@@ -345,14 +345,27 @@ void TestWallMode::relayoutFollowsTheWindow()
     TSlotButton* first = m_form->slotButton(0);
     const QPixmap before = first->picture();
     const int captionBefore = QFontInfo(first->font()).pixelSize();
+    // The cars are drawn for the lowest slot.
+    auto lowestSlot = [this] {
+        int lowest = m_form->slotButton(0)->height();
+        for (int i = 1; i < 120; ++i)
+            lowest = std::min(lowest, m_form->slotButton(i)->height());
+        return lowest;
+    };
+    const int lowestBefore = lowestSlot();
 
     m_form->resize(3840, 2160);
     QTRY_COMPARE(m_form->size(), QSize(3840, 2160));
     // Everything about twice the size (the band's lines and margins are rounded on their own);
-    // the slot still shows its order.
+    // the slot still shows its order. The car grows as the slots do, not the screen: it gets
+    // what the caption's line leaves of the lowest slot, and that slot's own rounding shows
+    // the more in it as the line is taller (with Windows' GDI, a fifth of an em taller).
     QCOMPARE(first->text(), QStringLiteral("BRA2E19"));
+    const qreal slotsGrown = qreal(lowestSlot()) / lowestBefore;
+    QVERIFY2(qAbs(slotsGrown - 2) <= 0.05, qPrintable(QString::number(slotsGrown)));
     const qreal grown = first->picture().deviceIndependentSize().width() / before.deviceIndependentSize().width();
-    QVERIFY2(qAbs(grown - 2) <= 0.05, qPrintable(QString::number(grown)));
+    QVERIFY2(qAbs(grown - slotsGrown) <= 0.05,
+             qPrintable(QStringLiteral("the car grew %1 times, the slots %2").arg(grown).arg(slotsGrown)));
     QVERIFY(qAbs(QFontInfo(first->font()).pixelSize() - 2 * captionBefore) <= 1);
     QCOMPARE(first->picture().cacheKey(), m_form->pairPicture(SlotPicture::Open, false).cacheKey());
     QCOMPARE(m_form->slotButton(5)->picture().cacheKey(), m_form->pairPicture(SlotPicture::Free, false).cacheKey());
