@@ -88,6 +88,12 @@ int runBoard(TForm1::Mode mode, const ConnectionSettings& settings)
         box.setObjectName(QStringLiteral("StartupErrorBox"));
         // The message comes from the server or the option files: shown as it is, never read as markup.
         box.setTextFormat(Qt::PlainText);
+        // On a wall screen, as large as the board's own error box would be there: a board
+        // started before its server is seen to be down from across the room.
+        if (mode == TForm1::Mode::Wall) {
+            if (QScreen* screen = QGuiApplication::primaryScreen())
+                box.setFont(TForm1::errorBoxFont(BoardLayout::wall(screen->size())));
+        }
         // A wall screen has no one at the keyboard: the box goes by itself after a while, so
         // that whatever restarts the board (a service manager, an autostart loop) can do so.
         QTimer::singleShot(StartupErrorBoxSeconds * 1000, &box, &QMessageBox::accept);

@@ -417,11 +417,10 @@ void TForm1::reportTickError(const QString& message)
     box->show();
 }
 
-QFont TForm1::errorBoxFont() const
+QFont TForm1::errorBoxFont(const BoardLayout& layout)
 {
-    // As large as the balloon's, so that a board whose server is gone shows it across the room.
     QFont boxFont = tahoma(8);
-    boxFont.setPixelSize(std::max(1, int(std::lround(BoardLayout::designPixelHeight(8) * m_layout.balloonScale()))));
+    boxFont.setPixelSize(std::max(1, int(std::lround(BoardLayout::designPixelHeight(8) * layout.balloonScale()))));
     return boxFont;
 }
 

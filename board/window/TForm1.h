@@ -68,6 +68,10 @@ public:
     // since, "SEM ATUALIZAÇÃO" before any succeeded.
     static QString markText(const std::optional<QTime>& lastRefresh, bool stale);
 
+    // The font of an error box on a wall screen laid out as `layout`: the balloon's size, so
+    // that a board whose server is gone says so across the room.
+    static QFont errorBoxFont(const BoardLayout& layout);
+
     // The rest (or hover) picture of a picture pair, as the slots show it.
     QPixmap pairPicture(SlotPicture pair, bool hover) const;
 
@@ -103,7 +107,7 @@ private:
     void showSlot(int slotIndex);
     void reportTickError(const QString& message);
     void closeErrorBox();
-    QFont errorBoxFont() const;
+    QFont errorBoxFont() const { return errorBoxFont(m_layout); }
     void showMark();
 
     ShapeFrame* Shape1 = nullptr;

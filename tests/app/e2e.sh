@@ -217,6 +217,28 @@ readable-password)
     ! grep -qF "$password" "$work/board.log" || fail "the password is in the program's output"
     log "standard error: $stamped"
     ;;
+wall-startup-fails)
+    # A wall board started before its server: its start-up box is as large as the board's
+    # own error box would be on that screen, and so several times the designed one.
+    start_x 3840x2160
+    mkdir -p "$db"
+    printf '[client]\nport=1\n' > "$db/my.cnf"
+    box_height() { xwininfo -id "$(windows "$title" | head -n 1)" | awk '/Height:/ {print $NF}'; }
+    heights=()
+    for mode in "" --wall; do
+        start_board $mode
+        wait_for 20 has_window "$title" || fail "no error box appeared${mode:+ with $mode}"
+        heights+=("$(box_height)")
+        dismiss_box "$title"
+        wait_for 10 ended "$board_pid" || fail "the program did not end after the box was dismissed"
+        rc=$(exit_code_of "$board_pid"); board_pid=""
+        [ "$rc" -eq 1 ] || fail "exit code $rc, expected 1"
+    done
+    # The balloon's scale at 3840 x 2160 is above 3.5; the box's icon and margins grow less.
+    [ "${heights[1]}" -ge $((heights[0] * 5 / 2)) ] ||
+        fail "the wall board's start-up box is ${heights[1]} pixels high, the designed one ${heights[0]}"
+    log "the start-up box is ${heights[0]} pixels high as designed, ${heights[1]} on a 3840 x 2160 wall screen"
+    ;;
 startup-fails-unattended)
     # No one at the keyboard: the box goes by itself, and the program ends with exit code 1.
     start_x
