@@ -31,8 +31,20 @@ void WallScreen::fill()
     // Whatever the window's state says: without a window manager, "full screen" no longer
     // holds once the window has been given a geometry, and so only the first change of the
     // screen was followed while that state decided.
-    if (m_window->geometry() != screen->geometry())
+    if (m_window->geometry() == screen->geometry())
+        return;
+#ifdef Q_OS_WIN
+    // Windows draws a full-screen window without its frame, and puts the frame back for a
+    // geometry given to it in that state: the window leaves the state, takes the screen's
+    // geometry and enters it again, without a frame.
+    if (m_window->isFullScreen()) {
+        m_window->setWindowState(m_window->windowState() & ~Qt::WindowFullScreen);
         m_window->setGeometry(screen->geometry());
+        m_window->setWindowState(m_window->windowState() | Qt::WindowFullScreen);
+        return;
+    }
+#endif
+    m_window->setGeometry(screen->geometry());
 }
 
 void WallScreen::follow(QScreen* screen)

@@ -271,6 +271,26 @@ scenario_wall() {
     done
     no_window Sartelo || fail "an error box is open: $(cat "$work/board.log")"
     log "the board fills the screen: $geometry, painted to its edges"
+    # A TV that renegotiates its mode, again and again: each time the board fills the screen
+    # anew within a second. Windows tells its windows of a mode changed through its own call
+    # (a mode changed behind Wine's back, with xrandr alone, reaches no window under Wine).
+    # The X screen is left as it was, for the checks after this one.
+    xrandr --newmode sartelo-1366x768 85.25 1366 1440 1576 1784 768 771 781 798 -hsync +vsync
+    xrandr --addmode screen sartelo-1366x768
+    local size start
+    for size in 1366x768 1920x1080 1366x768 1920x1080; do
+        "$scripts/windows/wine-run.sh" "$build/set-display-mode.exe" "${size%x*}" "${size#*x}" ||
+            fail "the display's mode could not be set to $size"
+        start=$(($(date +%s%N) / 1000000))
+        until [ "$(xwininfo -id "$board" | sed -n 's/^ *-geometry *//p')" = "$size+0+0" ]; do
+            [ $(($(date +%s%N) / 1000000 - start)) -le 1000 ] ||
+                fail "the screen went to $size: the board is at $(xwininfo -id "$board" | sed -n 's/^ *-geometry *//p') 1 s later"
+            sleep 0.05
+        done
+        log "the screen went to $size: the board filled it after $(($(date +%s%N) / 1000000 - start)) ms"
+    done
+    xrandr --delmode screen sartelo-1366x768
+    xrandr --rmmode sartelo-1366x768
     close_board
     log "closed, exit code 0"
 }
