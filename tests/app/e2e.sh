@@ -90,24 +90,21 @@ board_geometry() {
 # The monitors of the X screen, one WIDTHxHEIGHT+X+Y a line.
 monitors() { xrandr --listmonitors | sed -n 's|^ *[0-9]*: [^ ]* \([0-9]*\)/[0-9]*x\([0-9]*\)/[0-9]*+\([0-9]*\)+\([0-9]*\) .*|\1x\2+\3+\4|p'; }
 fills_a_monitor() { monitors | grep -qxF "$(board_geometry)"; }
-# Waits up to one second for the board to fill WHAT (a geometry, or "a monitor"), and
-# says how long it took, in milliseconds: filled_within_a_second WHAT
+# Whether the board fills WHAT: a geometry, or "a monitor", any of them.
+board_fills() { if [ "$1" = "a monitor" ]; then fills_a_monitor; else [ "$(board_geometry)" = "$1" ]; fi; }
+# Waits up to one second for the board to fill WHAT, and says how long it took, in
+# milliseconds: filled_within_a_second WHAT
 filled_within_a_second() {
-    local start=$(($(date +%s%N) / 1000000)) now
-    while :; do
-        if [ "$1" = "a monitor" ]; then fills_a_monitor && break; else [ "$(board_geometry)" = "$1" ] && break; fi
-        now=$(($(date +%s%N) / 1000000))
-        [ $((now - start)) -le 1000 ] || fail "the board is at $(board_geometry) 1 s later, not filling $1 ($(monitors | tr '\n' ' '))"
-        sleep 0.05
-    done
-    echo $(($(date +%s%N) / 1000000 - start))
+    within_ms 1000 board_fills "$1" ||
+        fail "the board is at $(board_geometry) 1 s later, not filling $1 ($(monitors | tr '\n' ' '))"
 }
 # Waits up to a second more for the board to be painted to the edges of GEOMETRY: a
 # screenshot taken within that second shows it.
 painted_within_a_second() {
-    local start=$(($(date +%s%N) / 1000000)) taken why
+    local start taken why
+    start=$(now_ms)
     while :; do
-        taken=$(($(date +%s%N) / 1000000))
+        taken=$(now_ms)
         why=$(painted_to_edges "$1") && return 0
         [ $((taken - start)) -le 1000 ] || fail "1 s later, $why"
     done

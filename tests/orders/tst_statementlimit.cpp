@@ -3,7 +3,6 @@
 #include "FetchWait.h"
 #include "OrderConnection.h"
 #include "OrderFetch.h"
-#include "OrderFixture.h"
 #include "ProcessListWatch.h"
 #include "StatementLimit.h"
 #include "TestDatabase.h"
@@ -85,10 +84,7 @@ void TestStatementLimit::initTestCase()
     m_db = std::make_unique<TestDatabase>();
     // The board's own database: the real program, which reads no other, is one of the boards here.
     m_db->createOrderDatabase();
-    m_db->execAll({QStringLiteral("INSERT INTO cadcliente VALUES (1, 'Maria Aparecida')"),
-                   QStringLiteral("INSERT INTO cadmoeda VALUES (1, 'Real')")});
-    for (int i = 1; i <= 200; ++i)
-        insertOrder(*m_db, {.numped = 700 + i, .sequencia = i});
+    m_db->fillYard(200);
     m_db->execAll({QStringLiteral("RENAME TABLE pedido TO pedido_rows"),
                    QStringLiteral("CREATE VIEW pedido AS SELECT * FROM pedido_rows WHERE SLEEP(0.25) = 0")});
 }

@@ -139,6 +139,8 @@ yard_options() {
 }
 
 board_window() { windows "Varvel Sistemas" | head -n 1; }
+window_geometry() { xwininfo -id "$1" | sed -n 's/^ *-geometry *//p'; }
+window_at() { [ "$(window_geometry "$1")" = "$2" ]; } # window_at WINDOW WIDTHxHEIGHT+X+Y
 
 close_board() { # close_board: as a window manager's close button does; exit code 0
     local rc
@@ -256,7 +258,7 @@ scenario_wall() {
     wait_for 60 has_window "Varvel Sistemas" || fail "the board did not appear: $(cat "$work/board.log")"
     wait_for 20 wall_painted || fail "the yard was not painted: slot 1 shows $(colour_in 1815 125 70 60)"
     board=$(board_window)
-    geometry=$(xwininfo -id "$board" | sed -n 's/^ *-geometry *//p')
+    geometry=$(window_geometry "$board")
     [ "$geometry" = 1920x1080+0+0 ] || fail "the board's window is $geometry, not the whole screen"
     # Slot 1, an open order, in the top right-hand corner under the legend's band.
     [ "$(colour_in 1815 125 70 60)" = "${colour[open]}" ] || fail "slot 1 shows $(colour_in 1815 125 70 60)"
@@ -277,17 +279,13 @@ scenario_wall() {
     # The X screen is left as it was, for the checks after this one.
     xrandr --newmode sartelo-1366x768 85.25 1366 1440 1576 1784 768 771 781 798 -hsync +vsync
     xrandr --addmode screen sartelo-1366x768
-    local size start
+    local size took
     for size in 1366x768 1920x1080 1366x768 1920x1080; do
         "$scripts/windows/wine-run.sh" "$build/set-display-mode.exe" "${size%x*}" "${size#*x}" ||
             fail "the display's mode could not be set to $size"
-        start=$(($(date +%s%N) / 1000000))
-        until [ "$(xwininfo -id "$board" | sed -n 's/^ *-geometry *//p')" = "$size+0+0" ]; do
-            [ $(($(date +%s%N) / 1000000 - start)) -le 1000 ] ||
-                fail "the screen went to $size: the board is at $(xwininfo -id "$board" | sed -n 's/^ *-geometry *//p') 1 s later"
-            sleep 0.05
-        done
-        log "the screen went to $size: the board filled it after $(($(date +%s%N) / 1000000 - start)) ms"
+        took=$(within_ms 1000 window_at "$board" "$size+0+0") ||
+            fail "the screen went to $size: the board is at $(window_geometry "$board") 1 s later"
+        log "the screen went to $size: the board filled it after $took ms"
     done
     xrandr --delmode screen sartelo-1366x768
     xrandr --rmmode sartelo-1366x768

@@ -11,6 +11,8 @@
 #   x_server_start SIZE      the same server without the check's exit: sets $x_display and
 #                            $x_server_pid, or prints why not and returns 1
 #   stop_process PID...      stops processes and all their descendants, waits until gone
+#   within_ms MS COMMAND...  until the command succeeds, printing how many ms that took;
+#                            returns 1 once MS have gone by without it
 #   hold_unused_display      a display number that no X server has, held as a server's own
 #                            (so that none of these takes it) until release_unused_display:
 #                            sets $unused_display (":N"), or fails the check
@@ -198,6 +200,19 @@ wait_for() { # wait_for SECONDS COMMAND...: until the command succeeds
         [ $SECONDS -ge $deadline ] && return 1
         sleep 0.2
     done
+}
+
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+within_ms() { # within_ms MS COMMAND...: until the command succeeds, and prints how long that
+    # took in milliseconds; returns 1 once MS have gone by without it
+    local limit=$1 start
+    start=$(now_ms)
+    shift
+    until "$@"; do
+        [ $(($(now_ms) - start)) -le "$limit" ] || return 1
+        sleep 0.05
+    done
+    echo $(($(now_ms) - start))
 }
 
 exit_code_of() { # exit_code_of PID (a child of this shell, already ended)
