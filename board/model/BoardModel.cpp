@@ -1,5 +1,6 @@
 #include "BoardModel.h"
 
+#include "FieldText.h"
 #include "NumberPatterns.h"
 #include "OrderCursor.h"
 
@@ -181,10 +182,14 @@ const BoardModel::RowTexts& BoardModel::textsFor(const OrderCursor& qryOS, const
 
     const QString placa = fieldAsString(qryOS.fieldValue(f.placa));
     const QString status = fieldAsString(qryOS.fieldValue(f.status));
-    texts.caption = placa.isEmpty() ? QStringLiteral("SEM PLACA") : placa;
-    texts.hint = QStringLiteral("Nº OS: ") + fieldAsString(numped) + cr + fieldAsString(qryOS.fieldValue(f.cliente)) +
-                 cr + fieldAsString(qryOS.fieldValue(f.marca)) + cr + fieldAsString(qryOS.fieldValue(f.modelo)) + cr +
-                 QStringLiteral("VALOR ATÉ O MOMENTO") + cr + QStringLiteral("R$ ") +
+    // Each text from the database shows as one field on one line: the hint's CRs are the
+    // board's own, one per line it designs, whatever the customer's name holds.
+    const auto shown = [&](int field) {
+        return FieldText::shown(fieldAsString(qryOS.fieldValue(field)));
+    };
+    texts.caption = placa.isEmpty() ? QStringLiteral("SEM PLACA") : FieldText::shown(placa);
+    texts.hint = QStringLiteral("Nº OS: ") + fieldAsString(numped) + cr + shown(f.cliente) + cr + shown(f.marca) + cr +
+                 shown(f.modelo) + cr + QStringLiteral("VALOR ATÉ O MOMENTO") + cr + QStringLiteral("R$ ") +
                  NumberPatterns::amount(fieldAsFloat(qryOS.fieldValue(f.vlliquido)), m_locale);
     texts.picture = pictureOfStatus(status);
     texts.key = m_key;

@@ -6,6 +6,8 @@
 #include <QTest>
 #include <limits>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // What a tick does to the model once its cursor is open: the rows laid on the board.
@@ -82,6 +84,8 @@ private slots:
     void missingPlateShowsSemPlaca_data();
     void missingPlateShowsSemPlaca();
     void hintTextByteForByte();
+    void storedTextsShowOnOneLine_data();
+    void storedTextsShowOnOneLine();
     void nullAmountShowsZero();
     void moreOrdersThanBaysGoesNegative();
     void ordersBeyondTheBoardGetNoSlot();
@@ -279,6 +283,59 @@ void TestBoardModel::hintTextByteForByte()
                                 "VALOR AT\xC3\x89 O MOMENTO\rR$ 1.234,50";
     QCOMPARE(model.slot(0).Hint.toUtf8(), expected);
     QVERIFY(!model.slot(0).Hint.contains(QLatin1Char('\n')));
+}
+
+void TestBoardModel::storedTextsShowOnOneLine_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("shown");
+
+    const QString nul(QChar(0));
+    QTest::addRow("CR") << u"João\rda Silva"_s << u"João da Silva"_s;
+    QTest::addRow("LF") << u"João\nda Silva"_s << u"João da Silva"_s;
+    QTest::addRow("CR LF is one break") << u"João\r\nda Silva"_s << u"João da Silva"_s;
+    QTest::addRow("LF CR is two") << u"João\n\rda Silva"_s << u"João  da Silva"_s;
+    QTest::addRow("tab") << u"ABC\t1D23"_s << u"ABC 1D23"_s;
+    QTest::addRow("breaks at both ends") << u"\r\nABC1D23\r"_s << u" ABC1D23 "_s;
+    QTest::addRow("other C0") << (u"A"_s + nul + u"B\u0001C\u0007D\u000BE\u000CF\u001BG\u001FH"_s)
+                              << u"A B C D E F G H"_s;
+    QTest::addRow("DEL") << u"ABC\u007F1D23"_s << u"ABC 1D23"_s;
+    QTest::addRow("C1, next line among them") << u"ABC\u0080\u00851D\u009B\u009F23"_s << u"ABC  1D  23"_s;
+    QTest::addRow("line and paragraph separators") << u"ABC\u20281D\u202923"_s << u"ABC 1D 23"_s;
+    QTest::addRow("right-to-left override") << u"\u202EABC1234"_s << u"ABC1234"_s;
+    QTest::addRow("override closed inside") << u"ABC\u202E1234\u202C-X"_s << u"ABC1234-X"_s;
+    QTest::addRow("left-to-right override") << u"\u202Dשלום עולם"_s << u"שלום עולם"_s;
+    QTest::addRow("embeddings") << u"\u202AAB\u202BC1\u202C23"_s << u"ABC123"_s;
+    QTest::addRow("unterminated isolate") << u"ABC\u20671D23"_s << u"ABC1D23"_s;
+    QTest::addRow("every isolate") << u"\u2066A\u2069\u2068B\u2069\u2067C"_s << u"ABC"_s;
+    QTest::addRow("lone closers") << u"\u202C\u2069ABC1D23"_s << u"ABC1D23"_s;
+    QTest::addRow("override and break together") << u"Jo\u202Eão\rda Silva"_s << u"João da Silva"_s;
+    QTest::addRow("plain text unchanged") << u"BRA2E19"_s << u"BRA2E19"_s;
+    QTest::addRow("accents unchanged") << u"Conceição ÀÉÎÕÜ ñ"_s << u"Conceição ÀÉÎÕÜ ñ"_s;
+    QTest::addRow("right-to-left letters and marks unchanged")
+        << u"עברית \u200Fعربي\u200E 12"_s << u"עברית \u200Fعربي\u200E 12"_s;
+    QTest::addRow("emoji joiners and no-break space unchanged")
+        << u"👨\u200D👩\u00A0🏳️\u200D🌈"_s << u"👨\u200D👩\u00A0🏳️\u200D🌈"_s;
+}
+
+void TestBoardModel::storedTextsShowOnOneLine()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, shown);
+
+    MemoryCursor::Row row = orderRow(700, QStringLiteral("A"), stored);
+    row[QStringLiteral("cliente")] = stored;
+    row[QStringLiteral("marca")] = stored;
+    row[QStringLiteral("modelo")] = stored;
+    BoardModel model = startedModel();
+    MemoryCursor cursor({row});
+    applyOpened(model, cursor);
+
+    QCOMPARE(model.slot(0).Caption, shown);
+    // Six lines, each field on its own: the customer's, make's and model's texts never add one.
+    const QString hint =
+        u"Nº OS: 700\r"_s + shown + u"\r"_s + shown + u"\r"_s + shown + u"\rVALOR ATÉ O MOMENTO\rR$ 100,00"_s;
+    QCOMPARE(model.slot(0).Hint, hint);
 }
 
 void TestBoardModel::nullAmountShowsZero()
