@@ -12,6 +12,7 @@
 #include "TahomaFont.h"
 #include "TestDatabase.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QHash>
 #include <QHelpEvent>
@@ -591,31 +592,44 @@ void TestBadData::lineBreaksInPlateAndCustomer_data()
 {
     QTest::addColumn<QString>("placa");
     QTest::addColumn<QString>("cliente");
-    QTest::addColumn<QStringList>("customerLines"); // in the balloon
+    QTest::addColumn<QString>("shownPlate");
+    QTest::addColumn<QString>("customerLine"); // in the balloon
 
     const QString plate = QStringLiteral("BRA2E19");
-    QTest::addRow("CR in the customer") << plate << QStringLiteral("João\rda Silva")
-                                        << QStringList{QStringLiteral("João"), QStringLiteral("da Silva")};
-    QTest::addRow("CR LF in the customer") << plate << QStringLiteral("João\r\nda Silva")
-                                           << QStringList{QStringLiteral("João"), QStringLiteral("da Silva")};
-    // The balloon breaks its lines at a LF as well.
-    QTest::addRow("LF in the customer") << plate << QStringLiteral("João\nda Silva")
-                                        << QStringList{QStringLiteral("João"), QStringLiteral("da Silva")};
+    const QString silva = QStringLiteral("João da Silva");
+    QTest::addRow("CR in the customer") << plate << QStringLiteral("João\rda Silva") << plate << silva;
+    QTest::addRow("CR LF in the customer") << plate << QStringLiteral("João\r\nda Silva") << plate << silva;
+    QTest::addRow("LF in the customer") << plate << QStringLiteral("João\nda Silva") << plate << silva;
     QTest::addRow("two CRs in the customer")
-        << plate << QStringLiteral("João\r\rda Silva")
-        << QStringList{QStringLiteral("João"), QString(), QStringLiteral("da Silva")};
+        << plate << QStringLiteral("João\r\rda Silva") << plate << QStringLiteral("João  da Silva");
     QTest::addRow("CR ending the customer")
-        << plate << QStringLiteral("João da Silva\r") << QStringList{QStringLiteral("João da Silva"), QString()};
-    QTest::addRow("CR in the plate") << QStringLiteral("BRA\r2E19") << customer << QStringList{customer};
-    QTest::addRow("LF in the plate") << QStringLiteral("BRA\n2E19") << customer << QStringList{customer};
-    QTest::addRow("CR LF in the plate") << QStringLiteral("BRA\r\n2E19") << customer << QStringList{customer};
+        << plate << QStringLiteral("João da Silva\r") << plate << QStringLiteral("João da Silva ");
+    QTest::addRow("tab in the customer") << plate << QStringLiteral("João\tda Silva") << plate << silva;
+    // A name that draws a false amount, and pushes the real one past the balloon's last line.
+    QTest::addRow("forged amount in the customer")
+        << plate << QStringLiteral("João\rVALOR ATÉ O MOMENTO\rR$ 0,00") + QString(30, QLatin1Char('\r')) << plate
+        << QStringLiteral("João VALOR ATÉ O MOMENTO R$ 0,00") + QString(30, QLatin1Char(' '));
+    QTest::addRow("right-to-left override in the customer")
+        << plate << QStringLiteral("\u202EJoão da Silva") << plate << silva;
+    QTest::addRow("CR in the plate") << QStringLiteral("BRA\r2E19") << customer << QStringLiteral("BRA 2E19")
+                                     << customer;
+    QTest::addRow("LF in the plate") << QStringLiteral("BRA\n2E19") << customer << QStringLiteral("BRA 2E19")
+                                     << customer;
+    QTest::addRow("CR LF in the plate") << QStringLiteral("BRA\r\n2E19") << customer << QStringLiteral("BRA 2E19")
+                                        << customer;
+    QTest::addRow("right-to-left override in the plate")
+        << QStringLiteral("\u202EABC1234") << customer << QStringLiteral("ABC1234") << customer;
+    QTest::addRow("breaks and overrides in both")
+        << QStringLiteral("ABC\u202E1234\r") << QStringLiteral("\u202EJoão\nda\u202D Silva")
+        << QStringLiteral("ABC1234 ") << silva;
 }
 
 void TestBadData::lineBreaksInPlateAndCustomer()
 {
     QFETCH(QString, placa);
     QFETCH(QString, cliente);
-    QFETCH(QStringList, customerLines);
+    QFETCH(QString, shownPlate);
+    QFETCH(QString, customerLine);
 
     setCustomer(*m_db, cliente);
     insertOrder(*m_db, {.numped = 6501, .sequencia = 1, .placa = sqlText(placa)});
@@ -623,15 +637,21 @@ void TestBadData::lineBreaksInPlateAndCustomer()
     verifyBoard();
 
     TSlotButton* slot = m_form->slotButton(0);
-    QCOMPARE(slot->text(), placa);
+    QCOMPARE(slot->text(), shownPlate);
     const QString amount = amountLine(QStringLiteral("100.00"));
-    const QString hint =
-        QStringLiteral("Nº OS: 6501\r") + cliente + QStringLiteral("\rFiat\rStrada\rVALOR ATÉ O MOMENTO\r") + amount;
+    const QString hint = QStringLiteral("Nº OS: 6501\r") + customerLine +
+                         QStringLiteral("\rFiat\rStrada\rVALOR ATÉ O MOMENTO\r") + amount;
     QCOMPARE(slot->hint().toUtf8(), hint.toUtf8());
-    const QStringList expected =
-        QStringList{QStringLiteral("Nº OS: 6501")} + customerLines +
-        QStringList{QStringLiteral("Fiat"), QStringLiteral("Strada"), QStringLiteral("VALOR ATÉ O MOMENTO"), amount};
+    // The customer's name is one line, whatever it holds: six lines, the real amount last.
+    const QStringList expected = {
+        QStringLiteral("Nº OS: 6501"),         customerLine, QStringLiteral("Fiat"), QStringLiteral("Strada"),
+        QStringLiteral("VALOR ATÉ O MOMENTO"), amount};
     QCOMPARE(balloonLines(slot), expected);
+    // A screen reader is read the same texts.
+    QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(slot);
+    QVERIFY(reader);
+    QCOMPARE(reader->text(QAccessible::Name), shownPlate);
+    QCOMPARE(reader->text(QAccessible::Description).toUtf8(), hint.toUtf8());
 }
 
 void TestBadData::lineBreakInPlateIsDrawnAsSpace_data()
@@ -654,6 +674,14 @@ void TestBadData::lineBreakInPlateIsDrawnAsSpace_data()
         << QStringLiteral("ABCDEFGH\nIJKLMNOPQRS") << QStringLiteral("ABCDEFGH IJKLMNOPQRS");
     QTest::addRow("long plate with CR LF elided as one line")
         << QStringLiteral("ABCDE\r\nFGHIJKLMNOPQR") << QStringLiteral("ABCDE FGHIJKLMNOPQR");
+    // A plate is drawn in the order it is stored: an override would show "ABC1234" as "4321CBA".
+    QTest::addRow("right-to-left override") << QStringLiteral("\u202EABC1234") << QStringLiteral("ABC1234");
+    QTest::addRow("right-to-left override inside") << QStringLiteral("ABC\u202E1234") << QStringLiteral("ABC1234");
+    QTest::addRow("override closed inside") << QStringLiteral("AB\u202EC12\u202C34") << QStringLiteral("ABC1234");
+    QTest::addRow("right-to-left embedding") << QStringLiteral("\u202BABC 1234") << QStringLiteral("ABC 1234");
+    QTest::addRow("unterminated right-to-left isolate")
+        << QStringLiteral("ABC \u2067D1 23") << QStringLiteral("ABC D1 23");
+    QTest::addRow("tab") << QStringLiteral("ABC\tD12") << QStringLiteral("ABC D12");
 }
 
 void TestBadData::lineBreakInPlateIsDrawnAsSpace()
@@ -666,13 +694,15 @@ void TestBadData::lineBreakInPlateIsDrawnAsSpace()
     verifyBoard();
 
     TSlotButton* slot = m_form->slotButton(0);
-    QCOMPARE(slot->text(), placa);
+    const QString caption = slot->text();
     const QImage drawn = slot->grab().toImage();
-    // The same slot with the breaks typed as spaces must look exactly the same.
+    // The same slot with the breaks typed as spaces, and without the direction controls,
+    // must look exactly the same.
     slot->setText(shown);
     const QImage oneLine = slot->grab().toImage();
-    slot->setText(placa);
+    slot->setText(caption);
     QCOMPARE(drawn, oneLine);
+    QCOMPARE(caption, shown);
 }
 
 QTEST_MAIN(TestBadData)
