@@ -5,6 +5,7 @@
 #include "OrderFixture.h"
 #include "PrivateServer.h"
 
+#include <QElapsedTimer>
 #include <QScopeGuard>
 #include <QTest>
 #include <mysql.h>
@@ -38,9 +39,9 @@ int boardStatements(const PrivateServer& server)
     return ok ? count : -1;
 }
 
-// `pedido` as a view that takes 3 s for its one row, longer than the deadline, and back.
+// `pedido` as a view that takes 6 s for its one row, longer than any deadline here, and back.
 const QString slowPedido = QStringLiteral("USE tolmara;\nRENAME TABLE pedido TO pedido_rows;\n"
-                                          "CREATE VIEW pedido AS SELECT * FROM pedido_rows WHERE SLEEP(3) = 0;\n");
+                                          "CREATE VIEW pedido AS SELECT * FROM pedido_rows WHERE SLEEP(6) = 0;\n");
 const QString fastPedido = QStringLiteral("USE tolmara;\nDROP VIEW pedido;\nRENAME TABLE pedido_rows TO pedido;\n");
 
 } // namespace
@@ -115,31 +116,34 @@ void TestLiveSession::everySessionSetUp()
 
 void TestLiveSession::slowOrBroken_data()
 {
-    QTest::addColumn<QString>("fault");   // what holds up or breaks the board's statement
-    QTest::addColumn<bool>("kept");       // whether the fetch starts on a connection kept from before
-    QTest::addColumn<uint>("deadline");   // the board's deadline, in seconds; the read time-out is 2 s
-    QTest::addColumn<QString>("message"); // what the board reports
+    QTest::addColumn<QString>("fault");    // what holds up or breaks the board's statement
+    QTest::addColumn<bool>("kept");        // whether the fetch starts on a connection kept from before
+    QTest::addColumn<uint>("readTimeout"); // the client library's, in seconds
+    QTest::addColumn<uint>("deadline");    // the board's, in seconds
+    QTest::addColumn<QString>("message");  // what the board reports
 
     const QString noAnswer = QStringLiteral("The server did not answer within 2 seconds.");
     // The read time-out equal to the deadline, as in the board's own settings (10 s each):
     // either may come first, and the server's own limit at the same moment.
-    QTest::addRow("a slow statement") << "slow" << true << 2u << noAnswer;
-    QTest::addRow("a wait on LOCK TABLES pedido WRITE") << "lock" << true << 2u << noAnswer;
-    QTest::addRow("a wait on LOCK TABLES, on a new connection") << "lock" << false << 2u << noAnswer;
+    QTest::addRow("a slow statement") << "slow" << true << 2u << 2u << noAnswer;
+    QTest::addRow("a wait on LOCK TABLES pedido WRITE") << "lock" << true << 2u << 2u << noAnswer;
+    QTest::addRow("a wait on LOCK TABLES, on a new connection") << "lock" << false << 2u << 2u << noAnswer;
     // The read time-out first, always.
-    QTest::addRow("a wait on LOCK TABLES, a deadline of 3 s") << "lock" << true << 3u << noAnswer;
+    QTest::addRow("a wait on LOCK TABLES, a deadline of 3 s") << "lock" << true << 2u << 3u << noAnswer;
+    // Killed long before either time-out.
     QTest::addRow("the server killed during the statement")
-        << "killed" << false << 2u << QStringLiteral("Lost connection to server during query");
+        << "killed" << false << 5u << 5u << QStringLiteral("Lost connection to server during query");
 }
 
 void TestLiveSession::slowOrBroken()
 {
     QFETCH(QString, fault);
     QFETCH(bool, kept);
+    QFETCH(uint, readTimeout);
     QFETCH(uint, deadline);
     QFETCH(QString, message);
     ConnectionSettings settings = PrivateServer::boardSettings(m_server.writeOptionFile(QStringLiteral("board.cnf")));
-    settings.readTimeoutSeconds = 2;
+    settings.readTimeoutSeconds = readTimeout;
     settings.answerDeadlineSeconds = deadline;
 
     const bool slow = fault != QLatin1String("lock");
@@ -165,7 +169,13 @@ void TestLiveSession::slowOrBroken()
         connection.open();
     OrderFetch fetch(connection);
     std::optional<DatabaseError> failure;
-    connect(&fetch, &OrderSource::failed, this, [&](const DatabaseError& error) { failure = error; });
+    qint64 reportedMs = 0;
+    QElapsedTimer clock;
+    connect(&fetch, &OrderSource::failed, this, [&](const DatabaseError& error) {
+        failure = error;
+        reportedMs = clock.elapsed();
+    });
+    clock.start();
     fetch.start();
     if (fault == QLatin1String("killed")) {
         QVERIFY(QTest::qWaitFor([&] { return boardStatements(m_server) == 1; }, 2000));
@@ -174,10 +184,14 @@ void TestLiveSession::slowOrBroken()
     QVERIFY(QTest::qWaitFor([&] { return !fetch.isBusy(); }, int(deadline) * 1000 + 3000));
     QVERIFY(failure);
     QCOMPARE(failure->message(), message);
-    if (fault != QLatin1String("killed")) {
-        // Given up, the statement is not left to run on the server, the lock still held.
-        QVERIFY(QTest::qWaitFor([&] { return boardStatements(m_server) == 0; }, 1500));
+    if (fault == QLatin1String("killed")) {
+        qInfo("reported %lld ms after the start", reportedMs);
+        return;
     }
+    // Given up, the statement is not left to run on the server, the lock still held.
+    QVERIFY(QTest::qWaitFor([&] { return boardStatements(m_server) == 0; }, 1500));
+    qInfo("reported %lld ms after the start; the statement gone from the server %lld ms after it", reportedMs,
+          clock.elapsed());
 }
 
 QTEST_GUILESS_MAIN(TestLiveSession)
