@@ -7,6 +7,9 @@ NonBlockingCall::NonBlockingCall(QObject* parent)
     : QObject(parent)
 {
     m_timeout.setSingleShot(true);
+    // Precise: the library takes the wake-up for its time-out as the whole of it gone, and a
+    // coarse timer may come as much as 5% early, before the board's own deadline of the same length.
+    m_timeout.setTimerType(Qt::PreciseTimer);
     connect(&m_timeout, &QTimer::timeout, this, [this] { wake(MYSQL_WAIT_TIMEOUT); });
 }
 

@@ -37,6 +37,17 @@ constexpr std::chrono::milliseconds killAtExitWait{2000};
 // The next connect waits no longer than the whole of that connection may take.
 constexpr std::chrono::milliseconds killWaitLimit = std::chrono::seconds(3 * killTimeoutSeconds) + killedStatementWait;
 
+// Turns the client library's own reconnect off, right after a connect: a `reconnect` in the
+// option files, read by that connect, turns it on. A session the library opened by itself
+// would have none of setUpSession()'s set-up (the statement time limit above all), and
+// another id than the one a kill names. The board opens every session itself instead.
+void turnOffReconnect(MYSQL* mysql)
+{
+    const my_bool off = 0;
+    // Setting a flag: the library has nothing to refuse.
+    mysql_optionsv(mysql, MYSQL_OPT_RECONNECT, &off);
+}
+
 // Sets up the session once connected, on the connect's thread: the character set and the
 // statement time limit. False, with the handle's error, where the session is not usable.
 bool setUpSession(MYSQL* mysql, const QByteArray& characterSet, unsigned int deadlineSeconds)
@@ -61,6 +72,7 @@ void killStatement(MYSQL* mysql, unsigned long id)
 {
     if (!mysql_real_connect(mysql, nullptr, nullptr, nullptr, nullptr, 0, nullptr, 0))
         return;
+    turnOffReconnect(mysql);
     const QByteArray kill = "KILL QUERY " + QByteArray::number(qulonglong(id));
     if (mysql_real_query(mysql, kill.constData(), static_cast<unsigned long>(kill.size())) != 0)
         return;
@@ -162,8 +174,11 @@ std::shared_ptr<ConnectAttempt> OrderConnection::startAttempt(QFuture<void>& fin
         if (statementEnded.valid())
             statementEnded.wait_for(killWaitLimit);
         MYSQL* mysql = attempt->mysql.get();
-        attempt->connected = mysql_real_connect(mysql, nullptr, nullptr, nullptr, nullptr, 0, nullptr, 0) != nullptr &&
-                             setUpSession(mysql, characterSet, deadline);
+        attempt->connected = mysql_real_connect(mysql, nullptr, nullptr, nullptr, nullptr, 0, nullptr, 0) != nullptr;
+        if (attempt->connected) {
+            turnOffReconnect(mysql);
+            attempt->connected = setUpSession(mysql, characterSet, deadline);
+        }
         attempt->threadId = attempt->connected ? mysql_thread_id(mysql) : 0;
         promise.finish();
     }).detach();

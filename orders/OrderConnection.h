@@ -48,6 +48,8 @@ public:
 
     // The open connection's handle; null when closed.
     MYSQL* handle() const { return m_mysql.get(); }
+    // The server's id of the open connection's session, which abandonStatement() names; 0 when closed.
+    unsigned long sessionId() const { return m_threadId; }
     const ConnectionSettings& settings() const { return m_settings; }
 
 private:

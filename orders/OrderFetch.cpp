@@ -247,10 +247,13 @@ void OrderFetch::fail(const DatabaseError& error)
         return;
     }
     if (error.connectionLost()) {
-        if (std::exchange(m_mayReconnect, false) && !m_call.timedOut()) {
+        if (m_call.timedOut()) {
+            libraryTimedOut();
+            return;
+        }
+        if (std::exchange(m_mayReconnect, false)) {
             // A connection the server dropped since the last fetch, which ran nothing there:
-            // connect again and send once more. A server that stopped answering is another
-            // matter: that is told at once.
+            // connect again and send once more.
             m_connection.close();
             moveTo(Phase::Connecting);
             return;
@@ -258,6 +261,17 @@ void OrderFetch::fail(const DatabaseError& error)
         dropConnection();
     }
     end(error);
+}
+
+void OrderFetch::libraryTimedOut()
+{
+    // The client library gave up on a server that sent nothing for its read time-out, and
+    // says "Lost connection to server during query", as for a link that broke. The link may
+    // be whole: a statement that is only slow, or waits on a lock, is as silent. The server
+    // did not answer in time, and is told so at once, without a second attempt; the statement
+    // is given up as at the deadline, which the read time-out equals in the board's settings.
+    dropConnection();
+    end(DatabaseError::noAnswer(m_connection.settings().readTimeoutSeconds));
 }
 
 void OrderFetch::succeed()

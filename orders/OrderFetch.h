@@ -78,6 +78,8 @@ private:
     void startDeadline();
     void succeed();
     void fail(const DatabaseError& error);
+    // The client library's read time-out ended the call under way.
+    void libraryTimedOut();
     void end(const DatabaseError& error);
 
     OrderConnection& m_connection;

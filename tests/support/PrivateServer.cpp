@@ -66,6 +66,11 @@ bool PrivateServer::script(const QStringList& arguments) const
     return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
+bool PrivateServer::command(const QString& name) const
+{
+    return script({name, m_serverDir});
+}
+
 bool PrivateServer::sql(const QString& statements) const
 {
     QString answer;

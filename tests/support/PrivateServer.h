@@ -27,6 +27,9 @@ public:
     QString password() const { return m_password; }
     // A folder of the test's own beside the server's, removed with it.
     QString folder() const { return m_folder.path(); }
+    // Runs one of db-server.sh's commands on the server: "kill" (SIGKILL), "halt" (a clean
+    // shutdown) or "restart" (on the same port and data). False if it failed.
+    bool command(const QString& name) const;
     // Runs SQL as root over the server's private socket; false on any error.
     bool sql(const QString& statements) const;
     // The same, with the rows' values (tab-separated) as its answer; empty on an error.
