@@ -136,24 +136,30 @@ QString startupErrorText(const std::exception& error, const OptionFilesRead& rea
     return text;
 }
 
-void warnOfReadablePassword(const OptionFilesRead& read)
+QString readablePasswordWarning(const OptionFilesRead& read)
 {
     if (read.passwordFile.isEmpty() || !readableByOthers(read.passwordFile))
-        return;
+        return {};
 #ifdef Q_OS_WIN
     // The README's line, for this file and the account the board runs as.
     wchar_t account[256 + 1];
     DWORD size = DWORD(std::size(account));
     const QString name = GetUserNameW(account, &size) ? QString::fromWCharArray(account) : QStringLiteral("painel");
-    logErrorLine(QCoreApplication::translate("Startup", "The option file %1 holds the board's password and other "
-                                                        "accounts may read it: icacls \"%1\" /inheritance:r /grant:r "
-                                                        "SYSTEM:F Administrators:F %2:R")
-                     .arg(QDir::toNativeSeparators(read.passwordFile), name));
+    return QCoreApplication::translate("Startup", "The option file %1 holds the board's password and other "
+                                                  "accounts may read it: icacls \"%1\" /inheritance:r /grant:r "
+                                                  "SYSTEM:F Administrators:F %2:R")
+        .arg(QDir::toNativeSeparators(read.passwordFile), name);
 #else
-    logErrorLine(QCoreApplication::translate("Startup", "The option file %1 holds the board's password and other "
-                                                        "accounts may read it: chmod 600 %1")
-                     .arg(read.passwordFile));
+    return QCoreApplication::translate("Startup", "The option file %1 holds the board's password and other "
+                                                  "accounts may read it: chmod 600 %1")
+        .arg(read.passwordFile);
 #endif
+}
+
+void warnOfReadablePassword(const OptionFilesRead& read)
+{
+    if (const QString warning = readablePasswordWarning(read); !warning.isEmpty())
+        logErrorLine(warning);
 }
 
 void warnOfUnreadOptionFiles(const OptionFilesRead& read)

@@ -24,9 +24,11 @@ QString connectionTriedText(const OptionFilesRead& read, int listedFiles = MaxLi
 // The box's whole text: the error's, and for an error of the database what was tried.
 QString startupErrorText(const std::exception& error, const OptionFilesRead& read,
                          int listedFiles = MaxListedOptionFiles);
-// One line on standard error when the file the password comes from may be read by other
-// accounts than its owner's, naming the file and the cure (chmod 600 on Linux, the
-// README's icacls line on Windows).
+// The warning when the file the password comes from may be read by other accounts than its
+// owner's, naming the file and the cure (chmod 600 on Linux, the README's icacls line on
+// Windows); empty when there is nothing to warn of.
+QString readablePasswordWarning(const OptionFilesRead& read);
+// That warning, where there is one, as one line on standard error.
 void warnOfReadablePassword(const OptionFilesRead& read);
 // One line on standard error for each option file the client library read only in part,
 // saying why and how to mend it; the box of a failed start says the same.
