@@ -202,11 +202,16 @@ int runBoard(TForm1::Mode mode, const ConnectionSettings& settings)
         QTimer::singleShot(StartupErrorBoxSeconds * 1000, &box, &QMessageBox::accept);
         // The box takes its size as it is shown, from its text, font and screen.
         QTimer::singleShot(0, &box, [&] {
-            const int room = box.screen()->availableGeometry().height();
-            while (box.frameGeometry().height() > room && listed > 1) {
+            const QRect room = box.screen()->availableGeometry();
+            if (box.frameGeometry().height() <= room.height())
+                return;
+            while (box.frameGeometry().height() > room.height() && listed > 1) {
                 listed /= 2;
                 box.setText(startupErrorText(error, optionFiles, listed));
             }
+            QRect frame = box.frameGeometry();
+            frame.moveCenter(room.center());
+            box.move(frame.topLeft());
         });
         logErrorLine(text);
         box.exec();
