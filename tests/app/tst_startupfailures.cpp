@@ -77,6 +77,7 @@ private slots:
     void failedStart_data();
     void failedStart();
     void readablePasswordFile();
+    void unreadFileAtStart();
     void longFileList();
 
 private:
@@ -241,6 +242,38 @@ void TestStartupFailures::readablePasswordFile()
                                         .arg(path)),
              qPrintable(lines.first()));
     QVERIFY(!lines.first().contains(TestDatabase::password()));
+}
+
+void TestStartupFailures::unreadFileAtStart()
+{
+    // The standard files: the test server's (MARIADB_HOME) gives what the board needs, and a
+    // ~/.my.cnf saved with a byte-order mark is read not at all. The board starts and runs,
+    // and standard error names that file, why and how to save it.
+    const QString home = m_dir.filePath(QStringLiteral("home"));
+    QVERIFY(QDir().mkpath(home));
+    const QString path = home + QStringLiteral("/.my.cnf");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("\xEF\xBB\xBF[sartelo]\ndatabase=not-there\n");
+    file.close();
+    TestDatabase db;
+    db.createOrderDatabase();
+    const QByteArray savedHome = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(home));
+
+    StandardErrorCapture capture(m_dir.filePath(QStringLiteral("stderr.txt")));
+    const StartupBoxes boxes = runBoardCollectingBoxes(ConnectionSettings(), 7000);
+    const QStringList lines = capture.lines();
+    qputenv("HOME", savedHome);
+
+    QCOMPARE(boxes.exitCode, 0);
+    QCOMPARE(boxes.texts, QStringList());
+    const QStringList named = lines.filter(path);
+    QCOMPARE(named.size(), 1);
+    QVERIFY2(named.first().endsWith(QLatin1Char(' ') + path +
+                                    QStringLiteral(" begins with a byte-order mark, and the client library read none "
+                                                   "of it: save it as UTF-8 without BOM, or as ANSI.")),
+             qPrintable(named.first()));
 }
 
 void TestStartupFailures::longFileList()
