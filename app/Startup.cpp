@@ -11,11 +11,18 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QScreen>
 #include <QTimer>
+#include <iterator>
+#include <limits>
 #include <memory>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
 
 QString startupErrorText(const std::exception& error)
 {
@@ -24,22 +31,86 @@ QString startupErrorText(const std::exception& error)
     return QCoreApplication::translate("Startup", "Error: ") + QString::fromLocal8Bit(error.what());
 }
 
-QString connectionTriedText(const OptionFilesRead& read)
+namespace {
+
+QString serverText(const OptionFilesRead::Server& server)
 {
-    const QString tried = QCoreApplication::translate("Startup", "Server %1, port %2, user %3, database %4.")
-                              .arg(read.host, QString::number(read.connectPort()), read.user, read.database);
+    return (server.host.contains(QLatin1Char(':')) ? QLatin1Char('[') + server.host + QLatin1Char(']') : server.host) +
+           QLatin1Char(':') + QString::number(server.port);
+}
+
+// Why the client library read a file only in part, and what mends it.
+QString stoppedText(const OptionFilesRead::File& file)
+{
+    switch (file.stop) {
+    case OptionFilesRead::Stop::None:
+        break;
+    case OptionFilesRead::Stop::ByteOrderMark:
+        return QCoreApplication::translate("Startup", "%1 begins with a byte-order mark, and the client library read "
+                                                      "none of it: save it as UTF-8 without BOM, or as ANSI.")
+            .arg(file.path);
+    case OptionFilesRead::Stop::Utf16:
+        return QCoreApplication::translate("Startup", "%1 is saved as Unicode (UTF-16), and the client library read "
+                                                      "none of it: save it as UTF-8 without BOM, or as ANSI.")
+            .arg(file.path);
+    case OptionFilesRead::Stop::GroupHeaderOpen:
+        return QCoreApplication::translate("Startup", "%1: the client library stopped at line %2, a group header "
+                                                      "without its \"]\": end it with \"]\" and save the file.")
+            .arg(file.path)
+            .arg(file.stoppedAtLine);
+    case OptionFilesRead::Stop::OptionBeforeGroup:
+        return QCoreApplication::translate("Startup", "%1: the client library stopped at line %2, an option before "
+                                                      "any group: put a group such as [sartelo] above it and save "
+                                                      "the file.")
+            .arg(file.path)
+            .arg(file.stoppedAtLine);
+    }
+    return {};
+}
+
+// The first `listed` of these, and how many there are in all where that cuts the list.
+QString cutList(const QStringList& items, int listed, const QString& separator)
+{
+    if (items.size() <= listed)
+        return items.join(separator);
+    return QStringList(items.mid(0, listed)).join(separator) + separator +
+           QCoreApplication::translate("Startup", "… (%1 in all)").arg(items.size());
+}
+
+} // namespace
+
+QString connectionTriedText(const OptionFilesRead& read, int listedFiles)
+{
+    // The user and the database as the server is told them: none is the anonymous user and
+    // no default database.
+    const QString user = read.user.isEmpty() ? QStringLiteral("''") : read.user;
+    const QString database = read.database.isEmpty() ? QCoreApplication::translate("Startup", "(none)") : read.database;
+    const QList<OptionFilesRead::Server> servers = read.servers();
+    QString tried;
+    if (servers.size() == 1) {
+        tried = QCoreApplication::translate("Startup", "Server %1, port %2, user %3, database %4.")
+                    .arg(servers.first().host, QString::number(servers.first().port), user, database);
+    } else {
+        QStringList list;
+        for (const OptionFilesRead::Server& server : servers)
+            list << serverText(server);
+        tried = QCoreApplication::translate("Startup", "Servers %1, in this order; user %2, database %3.")
+                    .arg(list.join(QStringLiteral(", ")), user, database);
+    }
     if (read.files.isEmpty()) {
-        return tried + QLatin1Char('\n')
-               + QCoreApplication::translate("Startup", "No option file was read; looked for %1.")
-                     .arg(read.lookedFor.join(QStringLiteral(", ")));
+        return tried + QLatin1Char('\n') +
+               QCoreApplication::translate("Startup", "No option file was read; looked for %1.")
+                   .arg(read.lookedFor.join(QStringLiteral(", ")));
     }
     QStringList files;
+    QStringList stopped;
     for (const OptionFilesRead::File& file : read.files) {
-        files << (file.stoppedAtLine == 0
-                      ? file.path
-                      : QCoreApplication::translate("Startup", "%1 (read up to line %2)")
-                            .arg(file.path)
-                            .arg(file.stoppedAtLine));
+        files << (file.stoppedAtLine == 0 ? file.path
+                                          : QCoreApplication::translate("Startup", "%1 (read up to line %2)")
+                                                .arg(file.path)
+                                                .arg(file.stoppedAtLine));
+        if (file.stop != OptionFilesRead::Stop::None)
+            stopped << stoppedText(file);
     }
     // The board's own group and [client] always, the library's other two where a file has them.
     QStringList groups{read.groups.last(), QStringLiteral("client")};
@@ -49,26 +120,54 @@ QString connectionTriedText(const OptionFilesRead& read)
     }
     for (QString& group : groups)
         group = QLatin1Char('[') + group + QLatin1Char(']');
-    return tried + QLatin1Char('\n')
-           + QCoreApplication::translate("Startup", "Option files read, groups %1: %2.")
-                 .arg(groups.join(QStringLiteral(", ")), files.join(QStringLiteral(", ")));
+    QString text = tried + QLatin1Char('\n') +
+                   QCoreApplication::translate("Startup", "Option files read, groups %1: %2.")
+                       .arg(groups.join(QStringLiteral(", ")), cutList(files, listedFiles, QStringLiteral(", ")));
+    if (!stopped.isEmpty())
+        text += QLatin1Char('\n') + cutList(stopped, listedFiles, QStringLiteral("\n"));
+    return text;
 }
 
-QString startupErrorText(const std::exception& error, const OptionFilesRead& read)
+QString startupErrorText(const std::exception& error, const OptionFilesRead& read, int listedFiles)
 {
     QString text = startupErrorText(error);
     if (dynamic_cast<const DatabaseError*>(&error))
-        text += QStringLiteral("\n\n") + connectionTriedText(read);
+        text += QStringLiteral("\n\n") + connectionTriedText(read, listedFiles);
     return text;
+}
+
+QString readablePasswordWarning(const OptionFilesRead& read)
+{
+    if (read.passwordFile.isEmpty() || !readableByOthers(read.passwordFile))
+        return {};
+#ifdef Q_OS_WIN
+    // The README's line, for this file and the account the board runs as.
+    wchar_t account[256 + 1];
+    DWORD size = DWORD(std::size(account));
+    const QString name = GetUserNameW(account, &size) ? QString::fromWCharArray(account) : QStringLiteral("painel");
+    return QCoreApplication::translate("Startup", "The option file %1 holds the board's password and other "
+                                                  "accounts may read it: icacls \"%1\" /inheritance:r /grant:r "
+                                                  "SYSTEM:F Administrators:F %2:R")
+        .arg(QDir::toNativeSeparators(read.passwordFile), name);
+#else
+    return QCoreApplication::translate("Startup", "The option file %1 holds the board's password and other "
+                                                  "accounts may read it: chmod 600 %1")
+        .arg(read.passwordFile);
+#endif
 }
 
 void warnOfReadablePassword(const OptionFilesRead& read)
 {
-    if (read.passwordFile.isEmpty() || !readableByOthers(read.passwordFile))
-        return;
-    logErrorLine(QCoreApplication::translate("Startup", "The option file %1 holds the board's password and other "
-                                                        "accounts may read it: chmod 600 %1")
-                     .arg(read.passwordFile));
+    if (const QString warning = readablePasswordWarning(read); !warning.isEmpty())
+        logErrorLine(warning);
+}
+
+void warnOfUnreadOptionFiles(const OptionFilesRead& read)
+{
+    for (const OptionFilesRead::File& file : read.files) {
+        if (file.stop != OptionFilesRead::Stop::None)
+            logErrorLine(stoppedText(file));
+    }
 }
 
 int runBoard(TForm1::Mode mode, const ConnectionSettings& settings)
@@ -83,8 +182,12 @@ int runBoard(TForm1::Mode mode, const ConnectionSettings& settings)
     try {
         Form1 = std::make_unique<TForm1>(settings, mode);
     } catch (const std::exception& error) {
-        const QString text = startupErrorText(error, optionFiles);
-        QMessageBox box(QMessageBox::Critical, applicationTitle(), text, QMessageBox::Ok);
+        // Standard error has the whole text; the box, fewer files where all of them would
+        // make it taller than its screen.
+        const QString text = startupErrorText(error, optionFiles, std::numeric_limits<int>::max());
+        int listed = MaxListedOptionFiles;
+        QMessageBox box(QMessageBox::Critical, applicationTitle(), startupErrorText(error, optionFiles, listed),
+                        QMessageBox::Ok);
         box.setObjectName(QStringLiteral("StartupErrorBox"));
         // The message comes from the server or the option files: shown as it is, never read as markup.
         box.setTextFormat(Qt::PlainText);
@@ -97,10 +200,24 @@ int runBoard(TForm1::Mode mode, const ConnectionSettings& settings)
         // A wall screen has no one at the keyboard: the box goes by itself after a while, so
         // that whatever restarts the board (a service manager, an autostart loop) can do so.
         QTimer::singleShot(StartupErrorBoxSeconds * 1000, &box, &QMessageBox::accept);
+        // The box takes its size as it is shown, from its text, font and screen.
+        QTimer::singleShot(0, &box, [&] {
+            const QRect room = box.screen()->availableGeometry();
+            if (box.frameGeometry().height() <= room.height())
+                return;
+            while (box.frameGeometry().height() > room.height() && listed > 1) {
+                listed /= 2;
+                box.setText(startupErrorText(error, optionFiles, listed));
+            }
+            QRect frame = box.frameGeometry();
+            frame.moveCenter(room.center());
+            box.move(frame.topLeft());
+        });
         logErrorLine(text);
         box.exec();
         return 1;
     }
+    warnOfUnreadOptionFiles(optionFiles);
 
     // Centred on the desktop when restored, maximized as it starts.
     if (QScreen* screen = QGuiApplication::primaryScreen()) {

@@ -148,5 +148,37 @@ Mostra as ordens de serviço no pátio da oficina.
         <source>The option file %1 holds the board&apos;s password and other accounts may read it: chmod 600 %1</source>
         <translation>O arquivo de opções %1 contém a senha do painel e outras contas podem lê-lo: chmod 600 %1</translation>
     </message>
+    <message>
+        <source>%1 begins with a byte-order mark, and the client library read none of it: save it as UTF-8 without BOM, or as ANSI.</source>
+        <translation>%1 começa com uma marca de ordem de bytes (BOM), e a biblioteca cliente não leu nada dele: salve-o como UTF-8 sem BOM, ou como ANSI.</translation>
+    </message>
+    <message>
+        <source>%1 is saved as Unicode (UTF-16), and the client library read none of it: save it as UTF-8 without BOM, or as ANSI.</source>
+        <translation>%1 está salvo como Unicode (UTF-16), e a biblioteca cliente não leu nada dele: salve-o como UTF-8 sem BOM, ou como ANSI.</translation>
+    </message>
+    <message>
+        <source>%1: the client library stopped at line %2, a group header without its &quot;]&quot;: end it with &quot;]&quot; and save the file.</source>
+        <translation>%1: a biblioteca cliente parou na linha %2, um cabeçalho de grupo sem o seu &quot;]&quot;: termine-o com &quot;]&quot; e salve o arquivo.</translation>
+    </message>
+    <message>
+        <source>%1: the client library stopped at line %2, an option before any group: put a group such as [sartelo] above it and save the file.</source>
+        <translation>%1: a biblioteca cliente parou na linha %2, uma opção antes de qualquer grupo: ponha um grupo como [sartelo] acima dela e salve o arquivo.</translation>
+    </message>
+    <message>
+        <source>… (%1 in all)</source>
+        <translation>… (%1 ao todo)</translation>
+    </message>
+    <message>
+        <source>(none)</source>
+        <translation>(nenhum)</translation>
+    </message>
+    <message>
+        <source>Servers %1, in this order; user %2, database %3.</source>
+        <translation>Servidores %1, nesta ordem; usuário %2, banco de dados %3.</translation>
+    </message>
+    <message>
+        <source>The option file %1 holds the board&apos;s password and other accounts may read it: icacls &quot;%1&quot; /inheritance:r /grant:r SYSTEM:F Administrators:F %2:R</source>
+        <translation>O arquivo de opções %1 contém a senha do painel e outras contas podem lê-lo: icacls &quot;%1&quot; /inheritance:r /grant:r SYSTEM:F Administrators:F %2:R</translation>
+    </message>
 </context>
 </TS>

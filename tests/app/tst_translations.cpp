@@ -35,6 +35,7 @@ void TestTranslations::texts_data()
     QTest::addColumn<QString>("boxText");
     QTest::addColumn<QString>("noAnswer");
     QTest::addColumn<QString>("cancel");
+    QTest::addColumn<QString>("byteOrderMark");
 
     // The box's one button reads "OK" in both languages, Qt's Portuguese included; Qt's
     // "Cancel" shows that its translation of the standard buttons is the one in place.
@@ -42,12 +43,16 @@ void TestTranslations::texts_data()
                                           << "Uso: Sartelo [--wall]\n"
                                           << "Erro de conexão: "
                                           << "O servidor não respondeu em 10 segundos."
-                                          << "Cancelar";
+                                          << "Cancelar"
+                                          << " começa com uma marca de ordem de bytes (BOM), e a biblioteca cliente "
+                                             "não leu nada dele: salve-o como UTF-8 sem BOM, ou como ANSI.";
     QTest::addRow("C: English") << "C.UTF-8"
                                 << "Usage: Sartelo [--wall]\n"
                                 << "Connection error: "
                                 << "The server did not answer within 10 seconds."
-                                << "Cancel";
+                                << "Cancel"
+                                << " begins with a byte-order mark, and the client library read none of it: save it "
+                                   "as UTF-8 without BOM, or as ANSI.";
 }
 
 void TestTranslations::texts()
@@ -57,6 +62,7 @@ void TestTranslations::texts()
     QFETCH(QString, boxText);
     QFETCH(QString, noAnswer);
     QFETCH(QString, cancel);
+    QFETCH(QString, byteOrderMark);
     if (qEnvironmentVariable("LANG") != language)
         QSKIP("the other run's language");
 
@@ -88,6 +94,17 @@ void TestTranslations::texts()
     // The client library's own message follows as it came.
     QVERIFY2(text.contains(QLatin1String("Can't connect to server on '127.0.0.1'")), qPrintable(text));
     QCOMPARE(buttons, QStringList{QStringLiteral("OK")});
+
+    // An option file saved with a byte-order mark: the box says so, and how to save it.
+    const QString marked = m_dir.filePath(QStringLiteral("marked.cnf"));
+    QFile markedFile(marked);
+    QVERIFY(markedFile.open(QIODevice::WriteOnly));
+    markedFile.write("\xEF\xBB\xBF[client]\nport=1\n");
+    markedFile.close();
+    settings.optionFile = marked;
+    text.clear();
+    QCOMPARE(runBoardWatchingBoxes(settings, onBox), 1);
+    QVERIFY2(text.endsWith(QLatin1Char('\n') + marked + byteOrderMark), qPrintable(text));
 }
 
 QTEST_MAIN(TestTranslations)

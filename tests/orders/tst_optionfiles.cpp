@@ -11,6 +11,8 @@
 #include <QTest>
 #include <mysql.h>
 
+Q_DECLARE_METATYPE(OptionFilesRead::Stop)
+
 namespace {
 
 // What the client library itself took from the option files: its options after a connect
@@ -44,8 +46,9 @@ LibraryTook libraryTook(const ConnectionSettings& settings)
         mysql_optionsv(mysql, MYSQL_READ_DEFAULT_FILE, file.constData());
     mysql_optionsv(mysql, MYSQL_OPT_NONBLOCK, nullptr);
     mysql_real_connect(mysql, nullptr, nullptr, nullptr, nullptr, 0, nullptr, 0);
-    LibraryTook took{QString::fromUtf8(mysql->options.host), mysql->options.port, QString::fromUtf8(mysql->options.user),
-                     QString::fromUtf8(mysql->options.db), mysql->options.password != nullptr};
+    LibraryTook took{QString::fromUtf8(mysql->options.host), mysql->options.port,
+                     QString::fromUtf8(mysql->options.user), QString::fromUtf8(mysql->options.db),
+                     mysql->options.password != nullptr};
     mysql_close(mysql);
     return took;
 }
@@ -68,6 +71,12 @@ private slots:
     void oneFile_data();
     void oneFile();
     void standardPlaces();
+    void emptyMariadbHome();
+    void includeLoop();
+    void stopped_data();
+    void stopped();
+    void servers_data();
+    void servers();
     void permissions();
 
 private:
@@ -113,13 +122,15 @@ void TestOptionFiles::oneFile_data()
     QTest::addRow("board's group over [client]")
         << QByteArray("[client]\nport=2\nuser=other\npassword=secret\n[sartelo]\nuser=sartelo_board\n"
                       "database=oficina\n[mysqld]\nport=4\n")
-        << "127.0.0.1" << 2u << "sartelo_board" << "oficina" << true << 0;
-    QTest::addRow("no group of the board's") << QByteArray("[mysql]\nport=2\nuser=x\n") << "127.0.0.1" << 1u
-                                              << "root" << "tolmara" << false << 0;
+        << "127.0.0.1" << 2u << "sartelo_board"
+        << "oficina" << true << 0;
+    QTest::addRow("no group of the board's") << QByteArray("[mysql]\nport=2\nuser=x\n") << "127.0.0.1" << 1u << "root"
+                                             << "tolmara" << false << 0;
     QTest::addRow("blanks, quotes, escapes and comments")
         << QByteArray("# a comment\n; another\n\n  [client]  \nhost = \"db\\sserver\" \nuser='o\\'neil'\n"
                       "port = 7 \n[client-mariadb ]\ndatabase=\\x\\\\y\n")
-        << "db server" << 7u << "o'neil" << "\\x\\y" << false << 0;
+        << "db server" << 7u << "o'neil"
+        << "\\x\\y" << false << 0;
     QTest::addRow("port not a number") << QByteArray("[client]\nport=abc\n") << "127.0.0.1" << 0u << "root"
                                        << "tolmara" << false << 0;
     QTest::addRow("port with a tail") << QByteArray("[client]\nport=3307x\n") << "127.0.0.1" << 3307u << "root"
@@ -127,16 +138,35 @@ void TestOptionFiles::oneFile_data()
     QTest::addRow("group header left open")
         << QByteArray("[client]\nport=2\n[sartelo\nuser=sartelo_board\n") << "127.0.0.1" << 2u << "root"
         << "tolmara" << false << 3;
-    QTest::addRow("option before any group") << QByteArray("port=2\n[client]\nuser=x\n") << "127.0.0.1" << 1u
-                                             << "root" << "tolmara" << false << 1;
+    QTest::addRow("option before any group") << QByteArray("port=2\n[client]\nuser=x\n") << "127.0.0.1" << 1u << "root"
+                                             << "tolmara" << false << 1;
     QTest::addRow("group names taken as they are")
         << QByteArray("[ client]\nport=2\n[Client]\nport=3\n[client]\nPort=4\n") << "127.0.0.1" << 1u << "root"
         << "tolmara" << false << 0;
     QTest::addRow("an option without a value, then the last line")
         << QByteArray("[client]\npassword=secret\nport\nuser\npassword") << "127.0.0.1" << 1u << "root"
         << "tolmara" << false << 0;
-    QTest::addRow("a line opening with a quote") << QByteArray("[client]\n\"port=2\nuser=x\n") << "127.0.0.1" << 1u
-                                                 << "x" << "tolmara" << false << 0;
+    QTest::addRow("a line opening with a quote")
+        << QByteArray("[client]\n\"port=2\nuser=x\n") << "127.0.0.1" << 1u << "x"
+        << "tolmara" << false << 0;
+    QTest::addRow("passwd for password") << QByteArray("[client]\npasswd=secret\n") << "127.0.0.1" << 1u << "root"
+                                         << "tolmara" << true << 0;
+    QTest::addRow("servername for host, db for database")
+        << QByteArray("[sartelo]\nservername=127.0.0.2\ndb=oficina\n") << "127.0.0.2" << 1u << "root"
+        << "oficina" << false << 0;
+    QTest::addRow("a connection string")
+        << QByteArray("[sartelo]\nconnection=host=127.0.0.3;port=2;user=board;db=oficina;password={a;b}\n")
+        << "127.0.0.3" << 2u << "board"
+        << "oficina" << true << 0;
+    QTest::addRow("a connection string's blanks, braces and empty pair")
+        << QByteArray("[client]\nconnection= port = 5 ; user={x}}y} ;;db=z\n") << "127.0.0.1" << 1u << "x}y"
+        << "tolmara" << false << 0;
+    QTest::addRow("a connection string's empty values")
+        << QByteArray("[client]\npassword=x\nconnection=password=;user;port=\n") << "127.0.0.1" << 0u << ""
+        << "tolmara" << false << 0;
+    QTest::addRow("empty values clear the defaults")
+        << QByteArray("[client]\npassword=secret\n[sartelo]\nhost=\nuser=\ndatabase=\npasswd=\n") << "" << 1u << ""
+        << "" << false << 0;
 }
 
 void TestOptionFiles::oneFile()
@@ -206,6 +236,92 @@ void TestOptionFiles::standardPlaces()
     QCOMPARE(took.database, read.database);
     QCOMPARE(took.host, read.host);
     QVERIFY(took.password);
+}
+
+void TestOptionFiles::emptyMariadbHome()
+{
+    // Set but empty, MARIADB_HOME is the folder "" to the library, which then reads /my.cnf,
+    // and keeps MYSQL_HOME out all the same.
+    qputenv("MARIADB_HOME", QByteArray());
+    const OptionFilesRead read = readOptionFiles(settings(QString()));
+    qputenv("MARIADB_HOME", QFile::encodeName(m_mariadbHome));
+    QCOMPARE(read.lookedFor, (QStringList{QStringLiteral("/etc/my.cnf"), QStringLiteral("/etc/mysql/my.cnf"),
+                                          QStringLiteral("/my.cnf"), m_home + QStringLiteral("/.my.cnf")}));
+}
+
+void TestOptionFiles::includeLoop()
+{
+    // A file that includes itself is read again and again, to the library's depth, with the
+    // values of its lines after the "!include" set last; it is one file read.
+    const QString path = m_dir.filePath(QStringLiteral("loop.cnf"));
+    write(path, QStringLiteral("[client]\nport=2\n!include %1\nport=3\nuser=u\n").arg(path).toLocal8Bit());
+    const OptionFilesRead read = readOptionFiles(settings(path));
+    QCOMPARE(read.files.size(), 1);
+    QCOMPARE(read.files[0].path, path);
+    QCOMPARE(read.port, 3u);
+    QCOMPARE(read.user, QStringLiteral("u"));
+    const LibraryTook took = libraryTook(settings(path));
+    QCOMPARE(took.port, read.port);
+    QCOMPARE(took.user, read.user);
+}
+
+void TestOptionFiles::stopped_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<OptionFilesRead::Stop>("stop");
+
+    QTest::addRow("UTF-8 byte-order mark")
+        << QByteArray("\xEF\xBB\xBF[client]\nport=2\n") << 1 << OptionFilesRead::Stop::ByteOrderMark;
+    QTest::addRow("UTF-16 byte-order mark")
+        << QByteArray("\xFF\xFE[\0c\0]\0\n\0", 10) << 1 << OptionFilesRead::Stop::Utf16;
+    QTest::addRow("group header left open")
+        << QByteArray("[client]\n  [sartelo\nport=2\n") << 2 << OptionFilesRead::Stop::GroupHeaderOpen;
+    QTest::addRow("option before any group")
+        << QByteArray("# port\n\nport=2\n[client]\n") << 3 << OptionFilesRead::Stop::OptionBeforeGroup;
+    QTest::addRow("read whole") << QByteArray("\n[client]\nport=2\n") << 0 << OptionFilesRead::Stop::None;
+}
+
+void TestOptionFiles::stopped()
+{
+    QFETCH(QByteArray, text);
+    const QString path = m_dir.filePath(QStringLiteral("stopped.cnf"));
+    write(path, text);
+    const OptionFilesRead read = readOptionFiles(settings(path));
+    QCOMPARE(read.files.size(), 1);
+    QTEST(read.files[0].stoppedAtLine, "line");
+    QTEST(read.files[0].stop, "stop");
+    // The library read no port from any of them.
+    QCOMPARE(libraryTook(settings(path)).port, read.files[0].stoppedAtLine == 0 ? 2u : 1u);
+}
+
+void TestOptionFiles::servers_data()
+{
+    // The servers the library tries, from its host (the files' last) and port (0: none).
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<uint>("port");
+    QTest::addColumn<QStringList>("servers");
+
+    QTest::addRow("one host") << "127.0.0.1" << 3307u << QStringList{"127.0.0.1 3307"};
+    QTest::addRow("no host, no port") << "" << 0u << QStringList{"localhost 3306"};
+    QTest::addRow("one host with a colon, not a list") << "db:3308" << 3307u << QStringList{"db:3308 3307"};
+    QTest::addRow("a list") << "a:1,b:2" << 3307u << QStringList{"a 1", "b 2"};
+    QTest::addRow("a list, ports from the setting and the default")
+        << "a,,b:0,[::1]:5,[fe80::1]" << 3307u << QStringList{"a 3307", "b 3306", "::1 5", "fe80::1 3307"};
+    QTest::addRow("a list without a port") << "a,b" << 0u << QStringList{"a 3306", "b 3306"};
+}
+
+void TestOptionFiles::servers()
+{
+    OptionFilesRead read;
+    QFETCH(QString, host);
+    QFETCH(uint, port);
+    read.host = host;
+    read.port = port;
+    QStringList servers;
+    for (const OptionFilesRead::Server& server : read.servers())
+        servers << server.host + QLatin1Char(' ') + QString::number(server.port);
+    QTEST(servers, "servers");
 }
 
 void TestOptionFiles::permissions()
