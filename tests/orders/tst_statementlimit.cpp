@@ -82,7 +82,13 @@ private slots:
     void boardEnded();
 
 private:
+    // The server for the board that the tests over two servers share as their second, and the
+    // first of the balancer's; each started once, when first asked for. Null if it did not start.
+    PrivateServer* boardServer(std::unique_ptr<PrivateServer>& server);
+
     std::unique_ptr<TestDatabase> m_db;
+    std::unique_ptr<PrivateServer> m_first;
+    std::unique_ptr<PrivateServer> m_second;
 };
 
 void TestStatementLimit::initTestCase()
@@ -97,8 +103,20 @@ void TestStatementLimit::initTestCase()
                    QStringLiteral("CREATE VIEW pedido AS SELECT * FROM pedido_rows WHERE SLEEP(0.25) = 0")});
 }
 
+PrivateServer* TestStatementLimit::boardServer(std::unique_ptr<PrivateServer>& server)
+{
+    if (!server) {
+        server = std::make_unique<PrivateServer>();
+        if (!server->start({}) || !setUpBoardServer(*server))
+            return nullptr;
+    }
+    return server->isRunning() ? server.get() : nullptr;
+}
+
 void TestStatementLimit::cleanupTestCase()
 {
+    m_first.reset();
+    m_second.reset();
     if (m_db)
         m_db->exec(QStringLiteral("DROP DATABASE IF EXISTS tolmara"));
 }
@@ -187,10 +205,11 @@ void TestStatementLimit::hostListFirstServerDies()
     // runs there; the board's kill then reaches the second, where another account's statement
     // runs under the same connection id. That one is none of the board's: it runs on.
     PrivateServer a;
-    PrivateServer b;
     QVERIFY(a.start({}) && setUpBoardServer(a));
-    QVERIFY(b.start({}) && setUpBoardServer(b));
-    QVERIFY(useUpIds(a, 20)); // so that b can give out the board's id on a, later
+    const PrivateServer* const second = boardServer(m_second);
+    QVERIFY(second);
+    const PrivateServer& b = *second;
+    QVERIFY(useUpIdsPast(a, b));
     const QString options = a.writeOptionFile(
         QStringLiteral("board.cnf"), QStringLiteral("host=127.0.0.1:%1,127.0.0.1:%2\nuser=board_all\npassword=%3\n")
                                          .arg(a.port(), b.port(), QString::fromLatin1(boardServerPassword())));
@@ -241,11 +260,12 @@ void TestStatementLimit::balancer()
     // well, and its kill reaches a: that one ends there, at once. Neither session has a time
     // limit, so that only the kill can end the statement early.
     QFETCH(QString, user);
-    PrivateServer a;
-    PrivateServer b;
-    QVERIFY(a.start({}) && setUpBoardServer(a));
-    QVERIFY(b.start({}) && setUpBoardServer(b));
-    QVERIFY(useUpIds(a, 20));
+    const PrivateServer* const shared = boardServer(m_first);
+    const PrivateServer* const second = boardServer(m_second);
+    QVERIFY(shared && second);
+    const PrivateServer& a = *shared;
+    const PrivateServer& b = *second;
+    QVERIFY(useUpIdsPast(a, b));
     FaultProxy balancer({a.port(), b.port(), a.port()});
     QVERIFY(balancer.isRunning());
     const QString options =
@@ -297,9 +317,10 @@ void TestStatementLimit::serverIgnoresTheLimit()
     // keeps its deadline, and never runs its statement on a while the one it gave up on (whose
     // kill reached b) still runs there: that tick fails, and the next one goes on to b.
     PrivateServer a;
-    PrivateServer b;
     QVERIFY(a.start({QStringLiteral("--version=5.7.44-fake")}) && setUpBoardServer(a));
-    QVERIFY(b.start({}) && setUpBoardServer(b));
+    const PrivateServer* const second = boardServer(m_second);
+    QVERIFY(second);
+    const PrivateServer& b = *second;
     QVERIFY(a.sql(QStringLiteral("UPDATE tolmara.knob SET slow = 0")));
     QVERIFY(b.sql(QStringLiteral("UPDATE tolmara.knob SET slow = 0")));
     FaultProxy balancer({a.port(), b.port()});
@@ -336,6 +357,7 @@ void TestStatementLimit::serverIgnoresTheLimit()
     // The next connect reaches a again, where the statement given up on still runs.
     clock.restart();
     failure = runFetch(fetch);
+    QCOMPARE(watch.mostRunning(), 1);
     QVERIFY(failure);
     QCOMPARE(failure->message(), QStringLiteral("The board's previous statement is still running on the server, "
                                                 "which sets it no time limit. The board sends no other until it "

@@ -55,14 +55,21 @@ inline MysqlHandle otherSession(const PrivateServer& server)
     return mysql;
 }
 
-// Uses up `count` connection ids of `server`.
-inline bool useUpIds(const PrivateServer& server, int count)
+// Uses up connection ids of `server` until its next one is well past the next of `other`'s,
+// so that `other` can give out, later, any id that `server` gives the board.
+inline bool useUpIdsPast(const PrivateServer& server, const PrivateServer& other)
 {
-    for (int i = 0; i < count; ++i) {
-        if (!otherSession(server))
+    const MysqlHandle there = otherSession(other);
+    if (!there)
+        return false;
+    const unsigned long past = mysql_thread_id(there.get()) + 5;
+    for (;;) {
+        const MysqlHandle here = otherSession(server);
+        if (!here)
             return false;
+        if (mysql_thread_id(here.get()) > past)
+            return true;
     }
-    return true;
 }
 
 // Opens sessions of `other` on `server` until one has connection id `id`, and starts a long
