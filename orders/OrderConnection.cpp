@@ -81,7 +81,7 @@ ServerSession sessionIdentity(MYSQL* mysql)
     const QList<QByteArray> row = firstRow(mysql, "SELECT @@server_id, @@hostname, @@port, CURRENT_USER()");
     if (row.size() != 4 || row[0].isEmpty() || row[2].isEmpty() || row[3].isEmpty())
         return session;
-    session.server = row[0] + ' ' + row[1] + ':' + row[2];
+    session.server = row[1] + ':' + row[2] + " (server_id " + row[0] + ')';
     session.account = row[3];
     session.user = row[3].left(row[3].lastIndexOf('@'));
     return session;

@@ -23,7 +23,7 @@ struct ConnectAttempt;
 // next connection elsewhere: the server and the account tell whether two sessions met the same.
 struct ServerSession
 {
-    QByteArray server;       // @@server_id, @@hostname and @@port; empty where they could not be read
+    QByteArray server;       // "@@hostname:@@port (server_id @@server_id)"; empty where unread
     QByteArray account;      // CURRENT_USER(), as user@host
     QByteArray user;         // its user name, as the process list shows it
     bool limitHolds = false; // the statement time limit read back as set (or none was asked for)

@@ -73,6 +73,7 @@ private slots:
     void hostListFirstServerDies();
     void balancer_data();
     void balancer();
+    void warningLineOnStandardError();
     void serverIgnoresTheLimit();
     void oneStatementAtATime();
     void endedWhereTheServerHasNoLimit();
@@ -89,6 +90,7 @@ private:
     std::unique_ptr<TestDatabase> m_db;
     std::unique_ptr<PrivateServer> m_first;
     std::unique_ptr<PrivateServer> m_second;
+    std::unique_ptr<PrivateServer> m_fake; // one that claims to be MySQL 5.7, and takes no limit
 };
 
 void TestStatementLimit::initTestCase()
@@ -107,7 +109,9 @@ PrivateServer* TestStatementLimit::boardServer(std::unique_ptr<PrivateServer>& s
 {
     if (!server) {
         server = std::make_unique<PrivateServer>();
-        if (!server->start({}) || !setUpBoardServer(*server))
+        const QStringList options =
+            &server == &m_fake ? QStringList{QStringLiteral("--version=5.7.44-fake")} : QStringList();
+        if (!server->start(options) || !setUpBoardServer(*server))
             return nullptr;
     }
     return server->isRunning() ? server.get() : nullptr;
@@ -117,6 +121,7 @@ void TestStatementLimit::cleanupTestCase()
 {
     m_first.reset();
     m_second.reset();
+    m_fake.reset();
     if (m_db)
         m_db->exec(QStringLiteral("DROP DATABASE IF EXISTS tolmara"));
 }
@@ -280,7 +285,7 @@ void TestStatementLimit::balancer()
     OrderFetch fetch(connection);
 
     connection.open();
-    QVERIFY(connection.session().server.endsWith(':' + a.port().toLatin1()));
+    QVERIFY(connection.session().server.contains(':' + a.port().toLatin1() + ' '));
     const unsigned long first = sessionValue(connection, "SELECT CONNECTION_ID()").toULong();
     QCOMPARE(sessionValue(connection, "SET SESSION max_statement_time = 0"), QByteArray());
     const MysqlHandle other = otherStatementAt(b, first);
@@ -292,7 +297,7 @@ void TestStatementLimit::balancer()
 
     // The next connect waits for the kill, which found b, and left it alone.
     connection.open();
-    QVERIFY(connection.session().server.endsWith(':' + a.port().toLatin1()));
+    QVERIFY(connection.session().server.contains(':' + a.port().toLatin1() + ' '));
     QCOMPARE(sessionAt(b, first), QStringLiteral("Query SELECT SLEEP(60)"));
     // The first statement runs on on a, where nothing could end it: the test does.
     QVERIFY(a.sql(QStringLiteral("KILL QUERY %1").arg(first)));
@@ -310,16 +315,51 @@ void TestStatementLimit::balancer()
     QVERIFY2(watch.longestMs() <= deadlineSeconds * 1000 + graceMs, qPrintable(QString::number(watch.longestMs())));
 }
 
+void TestStatementLimit::warningLineOnStandardError()
+{
+    // The real program on a server that takes no statement time limit: one warning line on
+    // standard error for its connection, however many refreshes run on it.
+    const PrivateServer* const fake = boardServer(m_fake);
+    QVERIFY(fake);
+    QVERIFY(fake->sql(QStringLiteral("UPDATE tolmara.knob SET slow = 0;\n"
+                                     "SET GLOBAL log_output = 'TABLE';\nSET GLOBAL general_log = 1;")));
+    fake->writeOptionFile(
+        QStringLiteral("my.cnf"),
+        QStringLiteral("user=board_all\npassword=%1\n").arg(QString::fromLatin1(boardServerPassword())));
+    QProcess board;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("MARIADB_HOME"), fake->folder());
+    board.setProcessEnvironment(environment);
+    board.start(QStringLiteral(SARTELO_PROGRAM), {});
+    QVERIFY(board.waitForStarted());
+    const QString counts = QStringLiteral(
+        "SELECT SUM(command_type = 'Connect'), SUM(argument LIKE 'select pedido.vlliquido,%') FROM mysql.general_log "
+        "WHERE thread_id IN (SELECT thread_id FROM mysql.general_log WHERE command_type = 'Connect' "
+        "AND CONVERT(argument USING utf8mb4) LIKE 'board_all@%')");
+    // Two refreshes, a tick apart.
+    const bool refreshed = QTest::qWaitFor([&] { return fake->query(counts) == QStringLiteral("1\t2"); }, 15000);
+    board.terminate();
+    QVERIFY(board.waitForFinished(5000));
+    QVERIFY(fake->sql(QStringLiteral("SET GLOBAL general_log = 0;")));
+    const QString errors = QString::fromLocal8Bit(board.readAllStandardError());
+    QVERIFY2(refreshed, qPrintable(fake->query(counts) + QLatin1Char('\n') + errors));
+    const QStringList warnings =
+        errors.split(QLatin1Char('\n')).filter(QStringLiteral("did not take the board's statement time limit"));
+    QVERIFY2(warnings.size() == 1, qPrintable(errors));
+    qInfo("%s", qPrintable(warnings.first()));
+}
+
 void TestStatementLimit::serverIgnoresTheLimit()
 {
     // Server a says it is MySQL 5.7, and so takes no max_execution_time; a balancer hands the
     // board's connections to a and b in turn. The board warns once for each connection to a,
     // keeps its deadline, and never runs its statement on a while the one it gave up on (whose
     // kill reached b) still runs there: that tick fails, and the next one goes on to b.
-    PrivateServer a;
-    QVERIFY(a.start({QStringLiteral("--version=5.7.44-fake")}) && setUpBoardServer(a));
+    const PrivateServer* const fake = boardServer(m_fake);
     const PrivateServer* const second = boardServer(m_second);
-    QVERIFY(second);
+    QVERIFY(fake && second);
+    const PrivateServer& a = *fake;
     const PrivateServer& b = *second;
     QVERIFY(a.sql(QStringLiteral("UPDATE tolmara.knob SET slow = 0")));
     QVERIFY(b.sql(QStringLiteral("UPDATE tolmara.knob SET slow = 0")));
@@ -338,7 +378,7 @@ void TestStatementLimit::serverIgnoresTheLimit()
     QSignalSpy warnings(&fetch, &OrderFetch::warned);
 
     connection.open();
-    QVERIFY(connection.session().server.endsWith(':' + a.port().toLatin1()));
+    QVERIFY(connection.session().server.contains(':' + a.port().toLatin1() + ' '));
     QVERIFY(!connection.session().limitHolds);
     QVERIFY(!runFetch(fetch));
     QVERIFY(!runFetch(fetch));
@@ -367,7 +407,7 @@ void TestStatementLimit::serverIgnoresTheLimit()
 
     // The next one reaches b, which takes the limit: no warning for it.
     QVERIFY(!runFetch(fetch));
-    QVERIFY(connection.session().server.endsWith(':' + b.port().toLatin1()));
+    QVERIFY(connection.session().server.contains(':' + b.port().toLatin1() + ' '));
     QCOMPARE(warnings.count(), 1);
     QCOMPARE(watch.mostRunning(), 1);
 }
