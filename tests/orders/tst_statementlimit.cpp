@@ -404,6 +404,7 @@ void TestStatementLimit::serverIgnoresTheLimit()
                                                 "has ended."));
     QVERIFY2(clock.elapsed() <= deadlineSeconds * 1000 + 500, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(watch.running(), 1);
+    qInfo("the statement given up on still runs: the next refresh there failed after %lld ms", clock.elapsed());
 
     // The next one reaches b, which takes the limit: no warning for it.
     QVERIFY(!runFetch(fetch));
