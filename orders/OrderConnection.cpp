@@ -5,8 +5,11 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QList>
 #include <QPromise>
 #include <QSemaphore>
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <mysql.h>
 #include <thread>
@@ -66,34 +69,160 @@ bool setUpSession(MYSQL* mysql, const QByteArray& characterSet, unsigned int dea
     return true;
 }
 
-// Ends statement of connection `id` through `mysql`, not yet connected, and waits until it
-// has ended. Whatever fails, nothing more is tried: the statement time limit remains.
-void killStatement(MYSQL* mysql, unsigned long id)
+// The values of the first row that `query` gives on `mysql`; empty on any error or for no row.
+QList<QByteArray> firstRow(MYSQL* mysql, const QByteArray& query)
 {
-    if (!mysql_real_connect(mysql, nullptr, nullptr, nullptr, nullptr, 0, nullptr, 0))
-        return;
-    turnOffReconnect(mysql);
-    const QByteArray kill = "KILL QUERY " + QByteArray::number(qulonglong(id));
-    if (mysql_real_query(mysql, kill.constData(), static_cast<unsigned long>(kill.size())) != 0)
-        return;
-    // KILL QUERY only marks the statement: it ends at the server's next check, an instant later.
-    // The process list as every server version shows it: Id, User, Host, db, Command, ...
-    const QByteArray idText = QByteArray::number(qulonglong(id));
-    const QByteArray list = "SHOW PROCESSLIST";
-    const auto giveUp = std::chrono::steady_clock::now() + killedStatementWait;
-    while (std::chrono::steady_clock::now() < giveUp) {
-        if (mysql_real_query(mysql, list.constData(), static_cast<unsigned long>(list.size())) != 0)
-            return;
-        const MysqlResult rows{mysql_store_result(mysql)};
-        if (!rows || mysql_num_fields(rows.get()) < 5)
-            return;
-        bool running = false;
-        while (const MYSQL_ROW row = mysql_fetch_row(rows.get()))
-            running = running || (row[0] && row[4] && idText == row[0] && qstrcmp(row[4], "Query") == 0);
-        if (!running)
-            return;
+    if (mysql_real_query(mysql, query.constData(), static_cast<unsigned long>(query.size())) != 0)
+        return {};
+    const MysqlResult rows{mysql_store_result(mysql)};
+    const MYSQL_ROW row = rows ? mysql_fetch_row(rows.get()) : nullptr;
+    if (!row)
+        return {};
+    const unsigned long* lengths = mysql_fetch_lengths(rows.get());
+    QList<QByteArray> values;
+    for (unsigned int column = 0; column < mysql_num_fields(rows.get()); ++column)
+        values.append(row[column] ? QByteArray(row[column], qsizetype(lengths[column])) : QByteArray());
+    return values;
+}
+
+// The server and the account that the session `mysql` reached. Every account may read them.
+ServerSession sessionIdentity(MYSQL* mysql)
+{
+    ServerSession session;
+    const QList<QByteArray> row = firstRow(mysql, "SELECT @@server_id, @@hostname, @@port, CURRENT_USER()");
+    if (row.size() != 4 || row[0].isEmpty() || row[2].isEmpty() || row[3].isEmpty())
+        return session;
+    session.server = row[1] + ':' + row[2] + " (server_id " + row[0] + ')';
+    session.account = row[3];
+    session.user = row[3].left(row[3].lastIndexOf('@'));
+    return session;
+}
+
+// The session's identity and whether the statement time limit setUpSession() asked for holds:
+// read back, since a server may ignore or refuse it.
+ServerSession readSession(MYSQL* mysql, unsigned int deadlineSeconds)
+{
+    ServerSession session = sessionIdentity(mysql);
+    if (deadlineSeconds == 0) {
+        session.limitHolds = true; // none asked for
+        return session;
+    }
+    const QByteArray version(mysql_get_server_info(mysql));
+    const QByteArray query = statementLimitQuery(version);
+    const QList<QByteArray> row = query.isEmpty() ? QList<QByteArray>() : firstRow(mysql, query);
+    session.limitHolds = row.size() == 1 && statementLimitHolds(version, deadlineSeconds, row[0]);
+    return session;
+}
+
+} // namespace
+
+// A statement the board gave up on: the session that ran it, as set up, and its text. `ended`
+// is set once a session on that same server has seen it end.
+struct AbandonedStatement
+{
+    ServerSession session;
+    unsigned long id = 0;
+    QByteArray statement;
+    std::atomic<bool> ended{false};
+};
+
+namespace {
+
+enum class StatementState
+{
+    Running, // the board's session, still running the board's statement
+    Ended,   // no such session on this server any more, or it runs nothing of the board's
+    Unknown, // the process list could not be read
+};
+
+// What the process list of the server `mysql` is on says of the abandoned statement. It is
+// the server that ran it (the caller made sure): every account sees its own sessions there.
+StatementState statementState(MYSQL* mysql, const AbandonedStatement& abandoned)
+{
+    const QByteArray look = "SELECT USER, COMMAND, INFO FROM information_schema.PROCESSLIST WHERE ID = " +
+                            QByteArray::number(qulonglong(abandoned.id));
+    if (mysql_real_query(mysql, look.constData(), static_cast<unsigned long>(look.size())) != 0)
+        return StatementState::Unknown;
+    const MysqlResult rows{mysql_store_result(mysql)};
+    if (!rows || mysql_num_fields(rows.get()) != 3)
+        return StatementState::Unknown;
+    const MYSQL_ROW row = mysql_fetch_row(rows.get());
+    if (!row)
+        return StatementState::Ended;
+    const unsigned long* lengths = mysql_fetch_lengths(rows.get());
+    const QByteArray user = row[0] ? QByteArray(row[0], qsizetype(lengths[0])) : QByteArray();
+    const QByteArray command = row[1] ? QByteArray(row[1], qsizetype(lengths[1])) : QByteArray();
+    const QByteArray info = row[2] ? QByteArray(row[2], qsizetype(lengths[2])) : QByteArray();
+    // A statement told to end shows as "Killed" until it has.
+    const bool running = command == "Query" || command == "Killed";
+    return running && user == abandoned.session.user && info == abandoned.statement ? StatementState::Running
+                                                                                    : StatementState::Ended;
+}
+
+// Waits, on `mysql`, a session on the abandoned statement's own server and account, until
+// that statement has ended, for `wait` at most; with `kill`, ends it first. True once it has
+// ended; false if it still runs, or if that could not be told.
+bool endOnItsServer(MYSQL* mysql, const AbandonedStatement& abandoned, std::chrono::milliseconds wait, bool kill)
+{
+    const auto giveUp = std::chrono::steady_clock::now() + wait;
+    for (;;) {
+        switch (statementState(mysql, abandoned)) {
+        case StatementState::Ended:
+            return true;
+        case StatementState::Unknown:
+            return false;
+        case StatementState::Running:
+            break;
+        }
+        if (std::exchange(kill, false)) {
+            // KILL QUERY only marks the statement: it ends at the server's next check, an instant later.
+            const QByteArray command = "KILL QUERY " + QByteArray::number(qulonglong(abandoned.id));
+            if (mysql_real_query(mysql, command.constData(), static_cast<unsigned long>(command.size())) != 0)
+                return false;
+            continue;
+        }
+        if (std::chrono::steady_clock::now() >= giveUp)
+            return false;
         std::this_thread::sleep_for(killedStatementPoll);
     }
+}
+
+// Ends the abandoned statement through `mysql`, not yet connected, and waits until it has
+// ended; true once it has. The connection may reach another server than the board's (a host
+// list, a balancer), where the same id is another session's: it ends nothing unless it reached
+// the same server under the same account, and the session still runs the board's statement.
+// Whatever fails, nothing more is tried: the statement time limit remains.
+bool killStatement(MYSQL* mysql, const AbandonedStatement& abandoned)
+{
+    if (!mysql_real_connect(mysql, nullptr, nullptr, nullptr, nullptr, 0, nullptr, 0))
+        return false;
+    turnOffReconnect(mysql);
+    const ServerSession here = sessionIdentity(mysql);
+    if (here.server.isEmpty() || here.server != abandoned.session.server || here.account != abandoned.session.account)
+        return false;
+    return endOnItsServer(mysql, abandoned, killedStatementWait, true);
+}
+
+// How long a connect waits for a statement still running on its server, which has no time
+// limit for it, before it gives up: within the fetch's deadline, so that the tick tells why.
+std::chrono::milliseconds stillRunningWait(unsigned int deadlineSeconds)
+{
+    return std::min<std::chrono::milliseconds>(std::chrono::seconds(deadlineSeconds) / 2, std::chrono::seconds(5));
+}
+
+// Waits, on the new session `mysql`, until each statement given up on earlier on this same
+// server, on a session without a time limit, has ended; false if one still runs after a while.
+bool waitForUnresolved(MYSQL* mysql, const ServerSession& session,
+                       const std::vector<std::shared_ptr<AbandonedStatement>>& unresolved, unsigned int deadlineSeconds)
+{
+    for (const std::shared_ptr<AbandonedStatement>& abandoned : unresolved) {
+        if (abandoned->ended.load() || session.server.isEmpty() || abandoned->session.server != session.server)
+            continue;
+        if (!endOnItsServer(mysql, *abandoned, stillRunningWait(deadlineSeconds), false))
+            return false;
+        abandoned->ended = true;
+    }
+    return true;
 }
 
 } // namespace
@@ -108,6 +237,9 @@ struct ConnectAttempt
     MysqlHandle mysql;
     bool connected = false;
     unsigned long threadId = 0;
+    ServerSession session;
+    // Connected, but the board's statement given up on earlier still runs on this server.
+    bool statementStillRuns = false;
 };
 
 OrderConnection::OrderConnection(ConnectionSettings settings)
@@ -166,7 +298,7 @@ std::shared_ptr<ConnectAttempt> OrderConnection::startAttempt(QFuture<void>& fin
     finished = promise.future();
     // The thread holds the attempt as well: one given up on goes when its connect ends, on
     // that thread, and nothing of the board's is touched then.
-    std::thread([attempt, promise = std::move(promise), statementEnded = m_statementEnded,
+    std::thread([attempt, promise = std::move(promise), statementEnded = m_statementEnded, unresolved = m_unresolved,
                  characterSet = m_settings.characterSet.toUtf8(),
                  deadline = m_settings.answerDeadlineSeconds]() mutable {
         promise.start();
@@ -180,6 +312,11 @@ std::shared_ptr<ConnectAttempt> OrderConnection::startAttempt(QFuture<void>& fin
             attempt->connected = setUpSession(mysql, characterSet, deadline);
         }
         attempt->threadId = attempt->connected ? mysql_thread_id(mysql) : 0;
+        if (attempt->connected) {
+            attempt->session = readSession(mysql, deadline);
+            attempt->statementStillRuns = !waitForUnresolved(mysql, attempt->session, unresolved, deadline);
+            attempt->connected = !attempt->statementStillRuns;
+        }
         promise.finish();
     }).detach();
     return attempt;
@@ -202,11 +339,25 @@ std::optional<DatabaseError> OrderConnection::takeAttempt()
 {
     const std::shared_ptr<ConnectAttempt> attempt = std::exchange(m_attempt, nullptr);
     MYSQL* mysql = attempt->mysql.get();
+    if (attempt->statementStillRuns)
+        return DatabaseError(DatabaseError::Kind::Connection,
+                             QCoreApplication::translate(
+                                 "DatabaseError", "The board's previous statement is still running on the server, "
+                                                  "which sets it no time limit. The board sends no other until it "
+                                                  "has ended."));
     if (!attempt->connected)
         return DatabaseError(DatabaseError::Kind::Connection, QString::fromUtf8(mysql_error(mysql)),
                              mysql_errno(mysql));
     m_mysql = std::move(attempt->mysql);
     m_threadId = attempt->threadId;
+    m_session = attempt->session;
+    if (!m_session.limitHolds)
+        m_limitWarning =
+            QCoreApplication::translate("DatabaseError",
+                                        "Warning: the server %1 did not take the board's statement time "
+                                        "limit of %2 seconds. A statement that the board gives up on may "
+                                        "go on running there.")
+                .arg(QString::fromUtf8(m_session.server), QString::number(m_settings.answerDeadlineSeconds));
     return std::nullopt;
 }
 
@@ -252,14 +403,22 @@ void OrderConnection::close()
     m_attempt.reset();
     m_mysql.reset();
     m_threadId = 0;
+    m_session = {};
+    m_limitWarning.clear();
 }
 
-void OrderConnection::abandonStatement()
+void OrderConnection::abandonStatement(const QByteArray& statement)
 {
     const unsigned long id = m_threadId;
+    const ServerSession session = m_session;
     close();
     if (id == 0)
         return;
+    auto abandoned = std::make_shared<AbandonedStatement>();
+    abandoned->session = session;
+    abandoned->id = id;
+    abandoned->statement = statement;
+    rememberUnresolved(abandoned);
     ConnectionSettings killSettings = m_settings;
     killSettings.connectTimeoutSeconds = killTimeoutSeconds;
     killSettings.readTimeoutSeconds = killTimeoutSeconds;
@@ -268,8 +427,9 @@ void OrderConnection::abandonStatement()
         auto killer = std::make_shared<MysqlHandle>(newHandle(killSettings));
         std::promise<void> ended;
         m_statementEnded = ended.get_future().share();
-        std::thread([killer, id, ended = std::move(ended)]() mutable {
-            killStatement(killer->get(), id);
+        std::thread([killer, abandoned, ended = std::move(ended)]() mutable {
+            if (killStatement(killer->get(), *abandoned))
+                abandoned->ended = true;
             killer->reset();
             ended.set_value();
         }).detach();
@@ -277,6 +437,18 @@ void OrderConnection::abandonStatement()
         // No memory or no thread for it: the server's statement time limit ends the statement.
         m_statementEnded = {};
     }
+}
+
+void OrderConnection::rememberUnresolved(const std::shared_ptr<AbandonedStatement>& abandoned)
+{
+    // Those seen to end are forgotten, and so are the oldest of a server long out of reach.
+    constexpr std::size_t most = 8;
+    std::erase_if(m_unresolved, [](const auto& earlier) { return earlier->ended.load(); });
+    if (m_unresolved.size() >= most)
+        m_unresolved.erase(m_unresolved.begin());
+    // A session with a time limit of its own needs no watching: the server ends its statement.
+    if (!abandoned->session.limitHolds)
+        m_unresolved.push_back(abandoned);
 }
 
 OrderConnection::~OrderConnection()

@@ -153,6 +153,9 @@ void OrderFetch::connectAttempt()
 void OrderFetch::send()
 {
     MYSQL* mysql = m_connection.handle();
+    // Told once for each connection, as the first statement goes out on it.
+    if (const QString warning = m_connection.takeLimitWarning(); !warning.isEmpty())
+        emit warned(warning);
     m_sent = text().toUtf8();
     m_queryError = 0;
     const int status = mysql_real_query_start(&m_queryError, mysql, m_sent.constData(), m_sent.size());
@@ -233,7 +236,7 @@ void OrderFetch::dropConnection()
     // Sent, the statement goes on running on the server after its connection has gone,
     // unless it is ended there too.
     if (m_phase == Phase::Sending || m_phase == Phase::Storing)
-        m_connection.abandonStatement();
+        m_connection.abandonStatement(m_sent);
     else
         m_connection.close();
 }

@@ -62,6 +62,9 @@ public:
 
 signals:
     void phaseChanged(OrderFetch::Phase phase);
+    // Something to tell whoever runs the board that is no failure: a server that does not
+    // take the board's statement time limit, once for each connection to it.
+    void warned(const QString& text);
 
 private:
     // Whether a fetch may move from one phase to the other: every move there is.

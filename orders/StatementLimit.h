@@ -8,3 +8,8 @@
 // max_execution_time in milliseconds (for SELECT, the one statement the board sends).
 // Empty for any other server, or for 0 seconds: such a session has no limit.
 QByteArray statementLimitCommand(const QByteArray& serverVersion, unsigned int seconds);
+// The query that reads that limit back from the session, for the same server; empty where
+// the server has no such limit.
+QByteArray statementLimitQuery(const QByteArray& serverVersion);
+// Whether `value`, the answer of statementLimitQuery() on that server, is a limit of `seconds`.
+bool statementLimitHolds(const QByteArray& serverVersion, unsigned int seconds, const QByteArray& value);

@@ -114,6 +114,14 @@ Mostra as ordens de serviço no pátio da oficina.
         <source>expected %1, got %2</source>
         <translation>esperado %1, recebido %2</translation>
     </message>
+    <message>
+        <source>The board&apos;s previous statement is still running on the server, which sets it no time limit. The board sends no other until it has ended.</source>
+        <translation>A consulta anterior do quadro ainda está em execução no servidor, que não lhe impõe limite de tempo. O quadro não envia outra até que ela termine.</translation>
+    </message>
+    <message>
+        <source>Warning: the server %1 did not take the board&apos;s statement time limit of %2 seconds. A statement that the board gives up on may go on running there.</source>
+        <translation>Aviso: o servidor %1 não aceitou o limite de tempo de %2 segundos para as consultas do quadro. Uma consulta que o quadro abandonar pode continuar em execução nele.</translation>
+    </message>
 </context>
 <context>
     <name>ErrorLog</name>

@@ -102,6 +102,8 @@ TForm1::TForm1(const ConnectionSettings& settings, OrderSource* source, Mode mod
     connect(&m_source, &OrderSource::failed, this, &TForm1::failTick);
     connect(&m_source, &OrderSource::unreached, this,
             [this](const DatabaseError& error) { reportTickError(error.message()); });
+    // Not worth a box: the board's own deadline still holds. For whoever keeps the log.
+    connect(&m_fetch, &OrderFetch::warned, this, [](const QString& text) { logErrorLine(text); });
 
     // The connection is part of the window: no connection, no board.
     if (!source)

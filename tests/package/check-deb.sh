@@ -506,8 +506,9 @@ EOF
                 :
             elif [[ "$argument" =~ ^SET\ SESSION\ max_statement_time\ =\ [0-9]+$ ]]; then
                 limits=$((limits + 1))
-            elif [[ "$argument" =~ ^(KILL\ QUERY\ [0-9]+|SHOW\ PROCESSLIST)$ ]]; then
-                # A statement given up on is ended on the server: its own session's only.
+            elif [[ "$argument" =~ ^(KILL\ QUERY\ [0-9]+|SHOW\ PROCESSLIST|SELECT\ USER,\ COMMAND,\ INFO\ FROM\ information_schema\.PROCESSLIST\ WHERE\ ID\ =\ [0-9]+)$ ]]; then
+                # A statement given up on is ended on the server: its own session's only,
+                # once the process list shows that session running the board's statement.
                 :
             else
                 fail "the board's account sent: $argument"

@@ -8,10 +8,14 @@
 #include <QFile>
 
 FaultProxy::FaultProxy()
+    : FaultProxy(QStringList{TestDatabase::port()})
+{}
+
+FaultProxy::FaultProxy(const QStringList& upstreamPorts)
 {
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_process.start(QStringLiteral("python3"),
-                    {QStringLiteral(SARTELO_TOOLS_DIR "/fault-proxy.py"), TestDatabase::port()});
+                    QStringList{QStringLiteral(SARTELO_TOOLS_DIR "/fault-proxy.py")} + upstreamPorts);
     if (!m_process.waitForStarted(10000))
         return;
     const QString first = readLine(10000);

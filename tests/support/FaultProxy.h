@@ -4,6 +4,7 @@
 
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 // A misbehaving server between the board and the test server: fault-proxy.py on a free
@@ -14,6 +15,9 @@ class FaultProxy
 {
 public:
     FaultProxy();
+    // A round-robin balancer over these servers of 127.0.0.1: each new connection goes to the
+    // next of them in turn, the first to the first. The faults are told to it the same way.
+    explicit FaultProxy(const QStringList& upstreamPorts);
     ~FaultProxy();
 
     FaultProxy(const FaultProxy&) = delete;

@@ -103,6 +103,11 @@ bool PrivateServer::run(const QString& statements, QString& answer) const
     return ok;
 }
 
+bool PrivateServer::kill() const
+{
+    return script({QStringLiteral("kill"), m_serverDir});
+}
+
 bool PrivateServer::killBoardSessions() const
 {
     const QString ids = query(QStringLiteral("SELECT id FROM information_schema.processlist WHERE db = 'tolmara'"));

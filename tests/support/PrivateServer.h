@@ -34,6 +34,8 @@ public:
     bool sql(const QString& statements) const;
     // The same, with the rows' values (tab-separated) as its answer; empty on an error.
     QString query(const QString& statements) const;
+    // Kills the server (SIGKILL), as a crash would; its folder stays.
+    bool kill() const;
     // Ends the sessions that use database tolmara (the board's).
     bool killBoardSessions() const;
     // Creates database `tolmara` with the board's three tables and a customer and currency 1.

@@ -7,7 +7,11 @@
 #include <mysql.h>
 
 ProcessListWatch::ProcessListWatch(int intervalMs)
-    : m_thread([this, intervalMs] { watch(intervalMs); })
+    : ProcessListWatch(TestDatabase::optionFile(), intervalMs)
+{}
+
+ProcessListWatch::ProcessListWatch(const QString& optionFile, int intervalMs)
+    : m_thread([this, optionFile, intervalMs] { watch(optionFile, intervalMs); })
 {
     while (!m_started.load())
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -19,11 +23,11 @@ ProcessListWatch::~ProcessListWatch()
     m_thread.join();
 }
 
-void ProcessListWatch::watch(int intervalMs)
+void ProcessListWatch::watch(const QString& optionFile, int intervalMs)
 {
     MysqlHandle mysql{mysql_init(nullptr)};
     const unsigned int protocol = MYSQL_PROTOCOL_TCP;
-    const QByteArray file = TestDatabase::optionFile().toLocal8Bit();
+    const QByteArray file = optionFile.toLocal8Bit();
     mysql_optionsv(mysql.get(), MYSQL_OPT_PROTOCOL, &protocol);
     mysql_optionsv(mysql.get(), MARIADB_OPT_HOST, "127.0.0.1");
     mysql_optionsv(mysql.get(), MARIADB_OPT_USER, "root");

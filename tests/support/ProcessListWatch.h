@@ -14,6 +14,9 @@ class ProcessListWatch
 {
 public:
     explicit ProcessListWatch(int intervalMs = 100);
+    // The same on another server: root there, as the option file `optionFile` tells (its port
+    // and password; PrivateServer::writeOptionFile() writes one).
+    explicit ProcessListWatch(const QString& optionFile, int intervalMs = 100);
     ~ProcessListWatch();
 
     ProcessListWatch(const ProcessListWatch&) = delete;
@@ -34,7 +37,7 @@ public:
     bool waitForRunning(int count, int timeoutMs) const;
 
 private:
-    void watch(int intervalMs);
+    void watch(const QString& optionFile, int intervalMs);
 
     mutable std::mutex m_mutex;
     int m_running = 0;

@@ -2,9 +2,10 @@
 """A misbehaving server for the tests: a proxy on 127.0.0.1 between the board and the real
 test server that forwards the MySQL protocol faithfully until told to misbehave.
 
-    fault-proxy.py UPSTREAM_PORT
+    fault-proxy.py UPSTREAM_PORT [UPSTREAM_PORT...]
 
-It listens on a free port of 127.0.0.1 and prints "PORT <n>" on stdout. Then it reads
+With more than one upstream port it is a round-robin balancer: each new connection goes to
+the next of them in turn, the first to the first. It listens on a free port of 127.0.0.1 and prints "PORT <n>" on stdout. Then it reads
 commands on stdin, one a line, and answers each with "OK <command>" once it holds:
 
     pass                 forward everything as it comes
@@ -161,7 +162,8 @@ class Connection:
         self.close()
 
 
-def serve(listener, upstream_port):
+def serve(listener, upstream_ports):
+    turn = 0
     while True:
         try:
             client, _ = listener.accept()
@@ -179,6 +181,8 @@ def serve(listener, upstream_port):
                 pass
             close_quietly(client)
             continue
+        upstream_port = upstream_ports[turn % len(upstream_ports)]
+        turn += 1
         try:
             server = socket.create_connection(("127.0.0.1", upstream_port))
         except OSError:
@@ -217,12 +221,12 @@ def command(line):
 
 
 def main():
-    upstream_port = int(sys.argv[1])
+    upstream_ports = [int(port) for port in sys.argv[1:]]
     listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
     listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
     listener.bind(("127.0.0.1", 0))
     listener.listen(16)
-    threading.Thread(target=serve, args=(listener, upstream_port), daemon=True).start()
+    threading.Thread(target=serve, args=(listener, upstream_ports), daemon=True).start()
     print("PORT %d" % listener.getsockname()[1], flush=True)
     for line in sys.stdin:
         line = line.rstrip("\n")
