@@ -66,7 +66,7 @@ void warnOfReadablePassword(const OptionFilesRead& read)
 {
     if (read.passwordFile.isEmpty() || !readableByOthers(read.passwordFile))
         return;
-    logErrorLine(QCoreApplication::translate("Startup", "The option file %1 holds the board's password and other "
+    logWarningLine(QCoreApplication::translate("Startup", "The option file %1 holds the board's password and other "
                                                         "accounts may read it: chmod 600 %1")
                      .arg(read.passwordFile));
 }

@@ -309,7 +309,7 @@ void TForm1::finishTick(OrderCursor& rows)
         m_lastRefresh = QTime::currentTime();
         // After a failure, the journal is told as well that the board is current again.
         if (m_stale)
-            logErrorLine(refreshRecoveredText());
+            logInformationLine(refreshRecoveredText());
         m_stale = false;
         showMark();
         succeeded = true;
