@@ -12,40 +12,17 @@ information with trace, and cuts a long text short ("..." after its closing quot
 import re
 import sys
 
+from wine_strings import calls as wine_calls
+
 STAMPED = re.compile(r"^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(?:[+-]\d\d:\d\d|Z)? (.*)$")
-CALL = re.compile(r'^[0-9a-f]+:(err|warn|trace):eventlog:ReportEventW L"((?:[^"\\]|\\.)*)"(\.\.\.)?$')
 TYPES = {"err": "error", "warn": "warning", "trace": "information"}
-ESCAPES = {"n": "\n", "r": "\r", "t": "\t", '"': '"', "\\": "\\"}
-
-
-def unescape(text):
-    """The text of a string as Wine's debugstr_w writes it: \\xxxx for what is not ASCII."""
-    out, i = [], 0
-    while i < len(text):
-        if text[i] != "\\":
-            out.append(text[i])
-            i += 1
-        elif text[i + 1] in ESCAPES:
-            out.append(ESCAPES[text[i + 1]])
-            i += 2
-        else:
-            out.append(chr(int(text[i + 1 : i + 5], 16)))
-            i += 5
-    return "".join(out)
 
 
 def main():
-    logged, calls = [], []
     with open(sys.argv[1], encoding="utf-8", errors="replace") as log:
-        for line in log:
-            line = line.rstrip("\n")
-            call = CALL.match(line)
-            if call:
-                calls.append((TYPES[call.group(1)], unescape(call.group(2)), bool(call.group(3))))
-                continue
-            stamped = STAMPED.match(line)
-            if stamped:
-                logged.append(stamped.group(1))
+        lines = log.read().splitlines()
+    calls = [(TYPES.get(kind, kind), text, cut) for kind, text, cut in wine_calls(lines, "ReportEventW")]
+    logged = [found.group(1) for found in map(STAMPED.match, lines) if found]
     for kind, text, cut in calls:
         print(f"{kind} {text}{'...' if cut else ''}")
     if len(calls) != len(logged):
