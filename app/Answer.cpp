@@ -1,19 +1,23 @@
 #include "Answer.h"
 
+#ifdef Q_OS_WIN
 #include "ApplicationTitle.h"
 
+#include <string>
+#include <windows.h>
+#else
 #include <cstdio>
+#endif
 
 #ifdef Q_OS_WIN
-#include <windows.h>
-
 namespace {
 
-// Whether the handle leads somewhere: a console, a file or a pipe that the program was
-// started with. A GUI program started by Explorer has none.
-bool leadsSomewhere(HANDLE handle)
+// What the program was started with as the handle: nothing (FILE_TYPE_UNKNOWN, as a GUI
+// program started by Explorer has), a file or a pipe (redirected), or a character device
+// (a console, or NUL).
+DWORD handleType(HANDLE handle)
 {
-    return handle && handle != INVALID_HANDLE_VALUE && GetFileType(handle) != FILE_TYPE_UNKNOWN;
+    return handle && handle != INVALID_HANDLE_VALUE ? GetFileType(handle) : FILE_TYPE_UNKNOWN;
 }
 
 // A console takes the text as UTF-16, whatever its code page; a file or a pipe in UTF-8.
@@ -35,12 +39,13 @@ void write(HANDLE handle, const QString& text)
 void answer(AnswerStream stream, const QString& text)
 {
     const HANDLE handle = GetStdHandle(stream == AnswerStream::Error ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
-    if (leadsSomewhere(handle)) {
+    const DWORD type = handleType(handle);
+    if (type == FILE_TYPE_DISK || type == FILE_TYPE_PIPE) {
         write(handle, text);
         return;
     }
-    // Started from a command prompt: a GUI program gets no handles of its own, but may
-    // write into the console of the prompt that started it.
+    // Started from a command prompt: a GUI program is attached to no console, but may
+    // write into the one of the prompt that started it.
     if (AttachConsole(ATTACH_PARENT_PROCESS)) {
         const HANDLE console = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                            nullptr, OPEN_EXISTING, 0, nullptr);
@@ -52,6 +57,10 @@ void answer(AnswerStream stream, const QString& text)
             return;
         }
         FreeConsole();
+    }
+    if (type == FILE_TYPE_CHAR) {
+        write(handle, text);
+        return;
     }
     const std::wstring wide = text.trimmed().toStdWString();
     const std::wstring title = applicationTitle().toStdWString();

@@ -307,7 +307,8 @@ void TForm1::finishTick(OrderCursor& rows)
         showModel();
         closeErrorBox();
         m_lastRefresh = QTime::currentTime();
-        // After a failure, the journal is told as well that the board is current again.
+        // After a failure, the journal (on Windows the event log) is told as well that the
+        // board is current again.
         if (m_stale)
             logInformationLine(refreshRecoveredText());
         m_stale = false;
