@@ -1,3 +1,4 @@
+#include "Answer.h"
 #include "CommandLine.h"
 #include "DisplayCheck.h"
 #include "SessionBus.h"
@@ -6,28 +7,28 @@
 #include "Translations.h"
 
 #include <QApplication>
-#include <cstdio>
 
 namespace {
 
 // What the command line asks for that needs no board (the help, the version, a wrong
 // argument), or the board without a display: answered with a core application alone,
-// which opens no display. Returns the exit code.
+// which opens no display; on Windows, where the program may have no console, in a message
+// box (Answer.h). Returns the exit code.
 int answerWithoutBoard(const CommandLine& options, const std::optional<QString>& noDisplay)
 {
     if (options.error != CommandLine::Error::None) {
-        std::fprintf(stderr, "%s\n%s", qPrintable(options.errorText()), qPrintable(commandLineUsage()));
+        answer(AnswerStream::Error, options.errorText() + QLatin1Char('\n') + commandLineUsage());
         return 2;
     }
     if (options.help) {
-        std::fputs(qPrintable(commandLineUsage()), stdout);
+        answer(AnswerStream::Output, commandLineUsage());
         return 0;
     }
     if (options.version) {
-        std::fputs(qPrintable(versionText()), stdout);
+        answer(AnswerStream::Output, versionText());
         return 0;
     }
-    std::fprintf(stderr, "%s\n", qPrintable(missingDisplayText(noDisplay.value_or(QString()))));
+    answer(AnswerStream::Error, missingDisplayText(noDisplay.value_or(QString())) + QLatin1Char('\n'));
     return 1;
 }
 

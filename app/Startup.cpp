@@ -159,14 +159,14 @@ QString readablePasswordWarning(const OptionFilesRead& read)
 void warnOfReadablePassword(const OptionFilesRead& read)
 {
     if (const QString warning = readablePasswordWarning(read); !warning.isEmpty())
-        logErrorLine(warning);
+        logWarningLine(warning);
 }
 
 void warnOfUnreadOptionFiles(const OptionFilesRead& read)
 {
     for (const OptionFilesRead::File& file : read.files) {
         if (file.stop != OptionFilesRead::Stop::None)
-            logErrorLine(stoppedText(file));
+            logWarningLine(stoppedText(file));
     }
 }
 

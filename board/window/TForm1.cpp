@@ -103,7 +103,7 @@ TForm1::TForm1(const ConnectionSettings& settings, OrderSource* source, Mode mod
     connect(&m_source, &OrderSource::unreached, this,
             [this](const DatabaseError& error) { reportTickError(error.message()); });
     // Not worth a box: the board's own deadline still holds. For whoever keeps the log.
-    connect(&m_fetch, &OrderFetch::warned, this, [](const QString& text) { logErrorLine(text); });
+    connect(&m_fetch, &OrderFetch::warned, this, [](const QString& text) { logWarningLine(text); });
 
     // The connection is part of the window: no connection, no board.
     if (!source)
@@ -309,9 +309,10 @@ void TForm1::finishTick(OrderCursor& rows)
         showModel();
         closeErrorBox();
         m_lastRefresh = QTime::currentTime();
-        // After a failure, the journal is told as well that the board is current again.
+        // After a failure, the journal (on Windows the event log) is told as well that the
+        // board is current again.
         if (m_stale)
-            logErrorLine(refreshRecoveredText());
+            logInformationLine(refreshRecoveredText());
         m_stale = false;
         showMark();
         succeeded = true;

@@ -25,9 +25,19 @@
 ; open on the wall screen for as long as the board runs, or a script for Windows Script Host,
 ; which can be switched off and whose VBScript is on its way out of Windows.
 ;
+;
+; The board writes its errors, warnings and recoveries to the Application event log, source
+; "Sartelo": the installation registers the source, with the program itself as its
+; EventMessageFile (the message table that shows each line whole), and the removal takes
+; the registration away again. What the board logged stays in the log.
+;
+; The setup program speaks Brazilian Portuguese or English, as Windows' display language
+; is Portuguese or anything else. Every text of ours is a LangString of both, below.
+;
 ; The uninstaller removes what the installation put there, by name: the files of the
 ; program's folder as it was built (the list is made below, as the script is compiled), the
-; launcher, itself, the Start-menu entry, the Run entry and its own registry key. It then
+; launcher, itself, the Start-menu entry, the Run entry, the event log's source and its own
+; registry key. It then
 ; removes the folders, each only if it is empty: whatever else is there, such as the option
 ; file an administrator put beside the program, stays, and so does the folder holding it.
 ; Never a recursive removal: the folder can be chosen, and may be shared.
@@ -50,6 +60,7 @@ Target amd64-unicode
 !define RESTART_DELAY_MS 10000
 !define RUN_KEY "Software\Microsoft\Windows\CurrentVersion\Run"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${PRODUCT}"
+!define EVENT_SOURCE_KEY "SYSTEM\CurrentControlSet\Services\EventLog\Application\${PRODUCT}"
 
 !searchparse /file "${SOURCE_DIR}/LICENSE.txt" "Copyright " COPYRIGHT
 
@@ -126,14 +137,25 @@ BrandingText "${PRODUCT} ${VERSION}"
 !define MUI_COMPONENTSPAGE_NODESC
 ; The MIT License asks for no acceptance: the page shows it, and goes on with Next.
 !define MUI_LICENSEPAGE_BUTTON "$(^NextBtn)"
-!define MUI_LICENSEPAGE_TEXT_BOTTOM "The licence is installed with the program, as LICENSE.txt."
+!define MUI_LICENSEPAGE_TEXT_BOTTOM "$(LicenceInstalled)"
 !insertmacro MUI_PAGE_LICENSE "${SOURCE_DIR}/LICENSE.txt"
 !insertmacro MUI_PAGE_COMPONENTS
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
 !insertmacro MUI_UNPAGE_CONFIRM
 !insertmacro MUI_UNPAGE_INSTFILES
+; The first is the one for any other language.
 !insertmacro MUI_LANGUAGE "English"
+!insertmacro MUI_LANGUAGE "PortugueseBR"
+
+LangString LicenceInstalled ${LANG_ENGLISH} "The licence is installed with the program, as LICENSE.txt."
+LangString LicenceInstalled ${LANG_PORTUGUESEBR} "A licença é instalada com o programa, como LICENSE.txt."
+LangString BoardSection ${LANG_ENGLISH} "${PRODUCT}"
+LangString BoardSection ${LANG_PORTUGUESEBR} "${PRODUCT}"
+LangString WallSection ${LANG_ENGLISH} "Wall screen: start at log-on, and again after an error"
+LangString WallSection ${LANG_PORTUGUESEBR} "Tela de parede: iniciar ao entrar no Windows, e de novo após um erro"
+LangString NeedsAdministrator ${LANG_ENGLISH} "Installing ${PRODUCT} needs an administrator's rights."
+LangString NeedsAdministrator ${LANG_PORTUGUESEBR} "Instalar o ${PRODUCT} requer direitos de administrador."
 
 VIAddVersionKey /LANG=${LANG_ENGLISH} "ProductName" "${PRODUCT}"
 VIAddVersionKey /LANG=${LANG_ENGLISH} "CompanyName" "${PUBLISHER}"
@@ -177,7 +199,7 @@ VIAddVersionKey /LANG=${LANG_ENGLISH} "ProductVersion" "${VERSION}"
     !undef _REMOVE_PATH
 !macroend
 
-Section "${PRODUCT}" SecBoard
+Section "$(BoardSection)" SecBoard
     SectionIn RO
     !insertmacro StopBoard
     SetOutPath "$INSTDIR"
@@ -197,9 +219,14 @@ Section "${PRODUCT}" SecBoard
     WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
     ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
     WriteRegDWORD HKLM "${UNINSTALL_KEY}" "EstimatedSize" $0
+
+    ; The event log's source: its lines' texts are in the program's message table, and it
+    ; logs errors, warnings and information (1 | 2 | 4).
+    WriteRegExpandStr HKLM "${EVENT_SOURCE_KEY}" "EventMessageFile" "$INSTDIR\Sartelo.exe"
+    WriteRegDWORD HKLM "${EVENT_SOURCE_KEY}" "TypesSupported" 7
 SectionEnd
 
-Section /o "Wall screen: start at log-on, and again after an error" SecWall
+Section /o "$(WallSection)" SecWall
     WriteRegStr HKLM "${RUN_KEY}" "${PRODUCT}" '"$INSTDIR\${LAUNCHER}"'
 SectionEnd
 
@@ -214,7 +241,7 @@ Function .onInit
     UserInfo::GetAccountType
     Pop $0
     ${If} $0 != "admin"
-        MessageBox MB_ICONSTOP "Installing ${PRODUCT} needs an administrator's rights." /SD IDOK
+        MessageBox MB_ICONSTOP "$(NeedsAdministrator)" /SD IDOK
         SetErrorLevel 740 ; ERROR_ELEVATION_REQUIRED
         Quit
     ${EndIf}
@@ -242,6 +269,7 @@ Section "Uninstall"
     !include "${INSTALLED_LIST}"
     Delete "$INSTDIR\Uninstall.exe"
     RMDir "$INSTDIR"
+    DeleteRegKey HKLM "${EVENT_SOURCE_KEY}"
     DeleteRegKey HKLM "${UNINSTALL_KEY}"
 SectionEnd
 

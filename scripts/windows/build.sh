@@ -4,7 +4,8 @@
 #   scripts/windows/build.sh
 #
 # makes, in build-windows/ (or $BUILD_DIR):
-#   Sartelo/                     Sartelo.exe with every DLL it needs, ready to copy
+#   Sartelo/                     Sartelo.exe with every DLL it needs and Qt's Portuguese texts,
+#                                ready to copy
 #   Sartelo-VERSION-setup.exe    the setup program
 # and the Windows builds of the tests, which scripts/windows/test.sh runs under Wine.
 #
@@ -272,6 +273,12 @@ while [ ${#queue[@]} -gt 0 ]; do
 done
 find "$dist" -name '*.exe' -o -name '*.dll' | xargs "$triplet-strip" --strip-unneeded
 cp "$root/LICENSE" "$dist/LICENSE.txt"
+# Qt's own texts in Brazilian Portuguese (its standard buttons), from Debian's
+# qt6-translations-l10n of the same Qt: where the board's Translations looks for them.
+qt_translations=$(dpkg-query -W -f='${Version}' qt6-translations-l10n)
+[ "${qt_translations%%-*}" = "${qt_version%%+*}" ] || die "Qt's translations are $qt_translations, Qt $qt_version"
+mkdir -p "$dist/translations"
+cp /usr/share/qt6/translations/qtbase_pt_BR.qm "$dist/translations/"
 
 # --- The setup program --------------------------------------------------------------------
 

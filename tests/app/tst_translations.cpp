@@ -68,6 +68,7 @@ void TestTranslations::texts()
 
     const Translations translations;
     QCOMPARE(translations.programTranslated(), language.startsWith(QLatin1String("pt_BR")));
+    QCOMPARE(translations.qtTranslated(), language.startsWith(QLatin1String("pt_BR")));
     QVERIFY2(commandLineUsage().startsWith(usage), qPrintable(commandLineUsage()));
     QCOMPARE(DatabaseError::noAnswer(10).message(), noAnswer);
     QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), cancel);

@@ -1,5 +1,7 @@
+#include "EventLogMessages.h"
 #include "ScreenAwake.h"
 
+#include <QCoreApplication>
 #include <QTest>
 #include <QWidget>
 #include <windows.h>
@@ -12,6 +14,8 @@ class TestWindowsPlatform : public QObject
 private slots:
     void displayRequiredWhileAwake();
     void perMonitorDpiAware();
+    void eventLogMessages_data();
+    void eventLogMessages();
 };
 
 // The thread's execution state: setting a state answers with the one before, so the state
@@ -58,5 +62,39 @@ void TestWindowsPlatform::perMonitorDpiAware()
     QVERIFY(AreDpiAwarenessContextsEqual(context, DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2));
 }
 
+void TestWindowsPlatform::eventLogMessages_data()
+{
+    QTest::addColumn<quint32>("id");
+    QTest::addColumn<QString>("line");
+    const QString line = QStringLiteral("Connection error: Can't connect to server on '127.0.0.1' (10061) — Server "
+                                        "127.0.0.1, port 1, 100% of 5 %1 %%2");
+    QTest::addRow("error") << quint32(SARTELO_EVENT_ERROR) << line;
+    QTest::addRow("warning") << quint32(SARTELO_EVENT_WARNING) << QStringLiteral("The option file C:\\my.ini holds");
+    QTest::addRow("information") << quint32(SARTELO_EVENT_INFORMATION)
+                                 << QStringLiteral("The refresh succeeded again.");
+}
+
+// What Event Viewer shows of a line the board reported: the message of its identifier in
+// Sartelo.exe's message table (the source's EventMessageFile), with the line inserted as it is.
+void TestWindowsPlatform::eventLogMessages()
+{
+    QFETCH(quint32, id);
+    QFETCH(QString, line);
+    // The build puts the program beside its tests.
+    const std::wstring program =
+        (QCoreApplication::applicationDirPath() + QStringLiteral("/Sartelo.exe")).toStdWString();
+    const HMODULE messages = LoadLibraryExW(program.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    QVERIFY2(messages, "Sartelo.exe cannot be loaded");
+    const std::wstring insert = line.toStdWString();
+    const DWORD_PTR arguments[] = {DWORD_PTR(insert.c_str())};
+    wchar_t shown[1024] = {};
+    const DWORD length =
+        FormatMessageW(FORMAT_MESSAGE_FROM_HMODULE | FORMAT_MESSAGE_ARGUMENT_ARRAY, messages, id, 0, shown,
+                       DWORD(std::size(shown)), reinterpret_cast<va_list*>(const_cast<DWORD_PTR*>(arguments)));
+    const DWORD error = GetLastError();
+    FreeLibrary(messages);
+    QVERIFY2(length > 0, qPrintable(QStringLiteral("FormatMessage failed with %1").arg(error)));
+    QCOMPARE(QString::fromWCharArray(shown, int(length)), line + QStringLiteral("\r\n"));
+}
 QTEST_MAIN(TestWindowsPlatform)
 #include "tst_windowsplatform.moc"

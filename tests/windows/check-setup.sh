@@ -7,10 +7,14 @@
 #
 # Runs in the environment scripts/windows/test.sh makes: its X display, its Wine prefix
 # ($WINEPREFIX) and its test server ($SARTELO_TEST_SERVER_DIR, $SARTELO_SCRIPTS_DIR), on
-# which the check makes a database of its own and drops it again. Two rounds:
-#   - /S: the files, the Start-menu entry and the uninstaller's registry entry are there;
+# which the check makes a database of its own and drops it again. First the setup program's
+# language: its pages in Brazilian Portuguese under a Brazilian locale and in English under
+# an English one (Wine gives Windows the C library's locale). Then two rounds:
+#   - /S: the files, the Start-menu entry, the uninstaller's registry entry and the event
+#     log's source (HKLM\SYSTEM, outside what the removal is compared on below) are there;
 #     the entry starts the installed board; the installed program shows the yard and ends
-#     with 0 when closed; the silent removal leaves no file and no registry entry behind;
+#     with 0 when closed; the silent removal leaves no file and no registry entry behind, nor
+#     the event log's source;
 #   - /S /WALL: the Run entry, kept by an update without /WALL; its launcher gives up on a
 #     missing program; at log-on (wineboot runs the Run entries) it starts the board in
 #     wall mode, starts it again 10 seconds after it ended with 1, and not after it ended
@@ -52,6 +56,7 @@ installed="$WINEPREFIX/drive_c/Program Files/Sartelo"
 start_menu_entry="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Sartelo.lnk"
 uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Sartelo'
 run_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Run'
+event_source_key='HKLM\SYSTEM\CurrentControlSet\Services\EventLog\Application\Sartelo'
 launcher="$install_dir"'\Sartelo-wall.exe'
 board_title="Varvel Sistemas"
 error_title="Sartelo"
@@ -203,6 +208,30 @@ PY
 { [ "$product_name" = Sartelo ] && [ "$product_version" = "$version" ]; } ||
     fail "the setup program says it is $product_name $product_version"
 
+# --- Its language -------------------------------------------------------------------------
+
+# The setup program started by hand under LANG: its window's title, and the question that
+# its Cancel asks (its close box does the same), which is answered Yes; it ends with 1, as
+# a cancelled setup does.
+setup_speaks() { # setup_speaks LANG TITLE QUESTION
+    local setup_pid rc question
+    LANG=$1 WINEDEBUG=+msgbox "$wine" "$setup" >"$work/setup-language.log" 2>&1 &
+    setup_pid=$!
+    # MUI's caption is the title, a space and the page's caption, which is empty.
+    wait_for 30 has_window "$2 " || { stop_process "$setup_pid"; fail "$1: no setup window \"$2\""; }
+    python3 "$here/../app/close-window.py" "$(windows "$2 " | head -n 1)"
+    wait_for 10 has_window "$2" || { stop_process "$setup_pid"; fail "$1: no question on closing the setup program"; }
+    question=$(python3 "$here/../support/tools/wine_strings.py" "$work/setup-language.log" MSGBOX_OnInit)
+    [ "$question" = "trace $3" ] || { stop_process "$setup_pid"; fail "$1: the question is not \"$3\": $question"; }
+    dismiss_box "$2"
+    wait_for 20 ended "$setup_pid" || { stop_process "$setup_pid"; fail "$1: the setup program did not end"; }
+    rc=$(exit_code_of "$setup_pid")
+    [ "$rc" -eq 1 ] || fail "$1: the cancelled setup program ended with $rc, expected 1"
+    log "$1: \"$2\", \"$3\""
+}
+setup_speaks pt_BR.UTF-8 "Instalação do Sartelo" "Você tem certeza que quer sair da Instalação do Sartelo?"
+setup_speaks en_US.UTF-8 "Sartelo Setup" "Are you sure you want to quit Sartelo Setup?"
+
 # --- Round 1: /S --------------------------------------------------------------------------
 
 # The prefix may have been used before (the settings of another check's program): what the
@@ -240,7 +269,11 @@ actual=$(du -sk "$installed" | cut -f1)
 { [ $((size * 10)) -ge $((actual * 9)) ] && [ $((size * 10)) -le $((actual * 11)) ]; } ||
     fail "EstimatedSize is $size KB, the installation takes $actual KB"
 ! reg_value "$run_key" Sartelo >/dev/null || fail "a Run entry without /WALL"
-log "files, Start-menu entry and uninstaller's entry in place; no log-on start"
+# The event log's source, whose messages are the program's own.
+[ "$(reg_value "$event_source_key" EventMessageFile)" = "$install_dir"'\Sartelo.exe' ] ||
+    fail "the event log's source does not name the program as its message file: $(reg_value "$event_source_key" EventMessageFile || true)"
+[ "$(reg_value "$event_source_key" TypesSupported)" = 0x7 ] || fail "the event log's source does not take errors, warnings and information"
+log "files, Start-menu entry, uninstaller's entry and event log source in place; no log-on start"
 
 # The Start-menu entry starts the installed board: here with the server down, its error box.
 MARIADB_HOME=$dead_home "$wine" start /wait "$(windows_path "$start_menu_entry")" >"$work/entry.log" 2>&1 &
@@ -273,7 +306,8 @@ left=$(new_mentions file)
 [ -z "$left" ] || fail "left in the prefix: $left"
 left=$(new_mentions registry)
 [ -z "$left" ] || fail "left in the registry: $left"
-log "nothing of it is left: no file, no folder, no entry, no registry key"
+! "$wine" reg query "$event_source_key" >/dev/null 2>&1 || fail "the event log's source is left"
+log "nothing of it is left: no file, no folder, no entry, no registry key, no event log source"
 
 # --- Round 2: /S /WALL --------------------------------------------------------------------
 

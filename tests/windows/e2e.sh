@@ -8,8 +8,14 @@
 #   yard           the sample yard in the maximized window: the slots' colours from the
 #                  pixels, a balloon on hover that goes on leave, exit code 0 on close
 #   wall           --wall: the board covers the whole screen, exit code 0 on close
+#   event-log      an outage of a server of the check's own and its end: each line on
+#                  standard error reaches the event log's call with its text, the failure as
+#                  an error and the recovery as information (Wine's eventlog channel)
+#   answers        started as Explorer starts it, --bogus and --version each show one box
+#                  with their text, and end with 2 and 0 once it is dismissed; with their
+#                  output redirected, the text goes there and no box opens
 #
-# All three unless named. It runs in what scripts/windows/test.sh sets up and exports: a
+# All of them unless named. It runs in what scripts/windows/test.sh sets up and exports: a
 # 1920x1080 X screen (DISPLAY), a Wine prefix (WINEPREFIX) and the test server, whose folder
 # (SARTELO_TEST_SERVER_DIR) holds the my.cnf with its port and password. The program gets an
 # option folder of the check's own (MARIADB_HOME) for each scenario, and the yard is a
@@ -33,6 +39,7 @@ desktop_pid=""
 desktop_set=""
 database=""
 balloon_geometry=""
+outage_server=""
 
 # shellcheck source=tests/support/tools/x-session.sh
 . "$root/tests/support/tools/x-session.sh"
@@ -90,6 +97,7 @@ cleanup() {
     stop_process "$board_pid" "$desktop_pid"
     [ -z "$desktop_set" ] || unset_desktop
     [ -z "$database" ] || "$scripts/db-sql.sh" "$SARTELO_TEST_SERVER_DIR" -e "DROP DATABASE IF EXISTS $database" || true
+    [ -z "$outage_server" ] || "$scripts/db-server.sh" stop "$outage_server" || true
     # The session's own processes (its services, its desktop) end a few seconds after its
     # last program.
     timeout 30 "$wineserver" -w 2>/dev/null || true
@@ -293,13 +301,76 @@ scenario_wall() {
     log "closed, exit code 0"
 }
 
+# A refresh that fails while a server of the check's own is down, and works again once it is
+# back: what the board wrote to standard error is what it reported to the event log.
+scenario_event_log() {
+    local events
+    outage_server=$work/outage-db
+    "$scripts/db-server.sh" start "$outage_server" "o$(head -c 8 /dev/urandom | od -An -tx1 | tr -d ' \n')" >/dev/null
+    "$scripts/db-sql.sh" "$outage_server" -e "CREATE DATABASE tolmara CHARACTER SET utf8mb4"
+    "$scripts/db-sql.sh" "$outage_server" tolmara <"$root/tests/fixtures/schema.sql"
+    WINEDEBUG=+eventlog start_board "$outage_server"
+    wait_for 60 has_window "Varvel Sistemas" || fail "the board did not appear: $(cat "$work/board.log")"
+    sleep 6 # the first refresh, 5 s after the start
+    no_window Sartelo || fail "an error box is open before the outage: $(cat "$work/board.log")"
+    "$scripts/db-server.sh" halt "$outage_server"
+    wait_for 20 has_window Sartelo || fail "no error box during the outage"
+    "$scripts/db-server.sh" restart "$outage_server" >/dev/null
+    # The box closes itself when a refresh succeeds again.
+    wait_for 30 no_window Sartelo || fail "the error box stayed after the server came back: $(cat "$work/board.log")"
+    close_board
+    events=$(python3 "$root/tests/support/tools/event-log.py" "$work/board.log") ||
+        fail "the event log's calls are not the lines on standard error: $events"
+    [[ "$(head -n 1 <<<"$events")" == "error "?* ]] || fail "the outage was not reported first, as an error: $events"
+    [ "$(tail -n 1 <<<"$events")" = "information The refresh succeeded again." ] ||
+        fail "the recovery was not reported last, as information: $events"
+    log "the event log's calls: $(tr '\n' '|' <<<"$events")"
+    "$scripts/db-server.sh" stop "$outage_server"
+    outage_server=""
+}
+
+# The program as Explorer, a shortcut or the Run entry starts it, without standard handles:
+# Wine's start.exe, which gives back the program's exit code.
+answer_box() { # answer_box ARGUMENT EXIT_CODE TEXT: one box with TEXT, dismissed, EXIT_CODE
+    local rc
+    WINEDEBUG=+msgbox "$wine" start /wait /unix "$program" "$1" >"$work/answer.log" 2>&1 &
+    board_pid=$!
+    wait_for 30 has_window Sartelo || fail "$1: no box appeared: $(cat "$work/answer.log")"
+    sleep 1
+    [ "$(count_windows Sartelo)" -eq 1 ] || fail "$1: expected one box, saw $(count_windows Sartelo)"
+    grep -qF "MSGBOX_OnInit L\"$3" "$work/answer.log" || fail "$1: the box does not say $3: $(grep -a MSGBOX "$work/answer.log")"
+    running "$board_pid" || fail "$1: the program ended before its box was dismissed"
+    dismiss_box Sartelo
+    wait_for 20 ended "$board_pid" || fail "$1: the program did not end after its box was dismissed"
+    rc=$(exit_code_of "$board_pid"); board_pid=""
+    [ "$rc" -eq "$2" ] || fail "$1: exit code $rc, expected $2"
+    log "$1: one box saying \"$3...\", exit code $rc once it was dismissed"
+}
+
+scenario_answers() {
+    local rc
+    answer_box --bogus 2 "Sartelo: unknown option '--bogus'\nUsage: Sartelo [--wall]"
+    answer_box --version 0 "Sartelo $(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")"
+    # Started with its output redirected, as from a script: there, and no box.
+    rc=0
+    "$wine" "$program" --bogus >"$work/answer.out" 2>"$work/answer.err" || rc=$?
+    [ "$rc" -eq 2 ] || fail "--bogus redirected: exit code $rc, expected 2"
+    grep -qxF "Usage: Sartelo [--wall]" "$work/answer.err" || fail "--bogus redirected: no usage on standard error"
+    "$wine" "$program" --help >"$work/answer.out" 2>/dev/null || fail "--help redirected did not end with 0"
+    grep -qxF "Usage: Sartelo [--wall]" "$work/answer.out" || fail "--help redirected: no usage on standard output"
+    no_window Sartelo || fail "a box opened with the output redirected"
+    log "redirected: the usage on standard error and output, no box"
+}
+
 scenarios=("$@")
-[ ${#scenarios[@]} -gt 0 ] || scenarios=(startup-fails yard wall)
+[ ${#scenarios[@]} -gt 0 ] || scenarios=(startup-fails yard wall event-log answers)
 for scenario in "${scenarios[@]}"; do
     case "$scenario" in
     startup-fails) scenario_startup_fails ;;
     yard) scenario_yard ;;
     wall) scenario_wall ;;
+    event-log) scenario_event_log ;;
+    answers) scenario_answers ;;
     *) fail "unknown scenario" ;;
     esac
     echo "PASS: windows e2e $scenario"
