@@ -4,6 +4,7 @@
 #include "DatabaseError.h"
 #include "ErrorLog.h"
 #include "OptionFiles.h"
+#include "OrderConnection.h"
 #include "ScreenAwake.h"
 #include "TForm1.h"
 #include "TahomaFont.h"
@@ -16,6 +17,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <memory>
+#include <stop_token>
 
 QString startupErrorText(const std::exception& error)
 {
@@ -82,6 +84,8 @@ int runBoard(TForm1::Mode mode, const ConnectionSettings& settings)
     std::unique_ptr<TForm1> Form1;
     try {
         Form1 = std::make_unique<TForm1>(settings, mode);
+    } catch (const ConnectStopped&) {
+        return 0; // ended from outside during the connect: as if its window had been closed
     } catch (const std::exception& error) {
         const QString text = startupErrorText(error, optionFiles);
         QMessageBox box(QMessageBox::Critical, applicationTitle(), text, QMessageBox::Ok);
@@ -97,10 +101,23 @@ int runBoard(TForm1::Mode mode, const ConnectionSettings& settings)
         // A wall screen has no one at the keyboard: the box goes by itself after a while, so
         // that whatever restarts the board (a service manager, an autostart loop) can do so.
         QTimer::singleShot(StartupErrorBoxSeconds * 1000, &box, &QMessageBox::accept);
+        // Ended from outside while the box is up: the box goes, and the board ends as on close.
+        const std::stop_callback ended(settings.stop, [&box] {
+            QMetaObject::invokeMethod(
+                &box, [&box] { box.reject(); }, Qt::QueuedConnection);
+        });
         logErrorLine(text);
         box.exec();
-        return 1;
+        return settings.stop.stop_requested() ? 0 : 1;
     }
+
+    // Ended from outside, the event loop ends as when the window is closed. On Windows the
+    // end of the session gives no time to return to it: the window goes there and then.
+    const std::stop_callback ended(settings.stop, [] {
+        QMetaObject::invokeMethod(
+            qApp, [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
+    });
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, Form1.get(), [&Form1] { Form1.reset(); });
 
     // Centred on the desktop when restored, maximized as it starts.
     if (QScreen* screen = QGuiApplication::primaryScreen()) {

@@ -4,6 +4,7 @@
 #include "MysqlHandles.h"
 
 #include <QFutureWatcher>
+#include <exception>
 #include <functional>
 #include <future>
 #include <memory>
@@ -12,6 +13,14 @@
 class DatabaseError;
 class QObject;
 struct ConnectAttempt;
+
+// What open() throws when the settings' stop is asked for while it waits: the board is
+// being ended, which is no failure of the connection.
+class ConnectStopped : public std::exception
+{
+public:
+    const char* what() const noexcept override { return "the connect was given up: the board is ending"; }
+};
 
 // The board's one connection to the order database (`UniConnection1`).
 class OrderConnection
@@ -26,7 +35,8 @@ public:
 
     // Connects anew from the settings and the option files; throws DatabaseError. Gives up
     // after the settings' answer deadline, even while the host name is still being looked up.
-    // It is the connect of openAsync(), waited for with the thread blocked.
+    // It is the connect of openAsync(), waited for with the thread blocked. Throws
+    // ConnectStopped, at once, when the settings' stop is asked for meanwhile.
     void open();
     // The same without blocking: `done` runs from the event loop (of `context`'s thread, and
     // not once `context` is gone) with the error, if any. The event loop goes on meanwhile,
