@@ -8,8 +8,13 @@
 #   yard           the sample yard in the maximized window: the slots' colours from the
 #                  pixels, a balloon on hover that goes on leave, exit code 0 on close
 #   wall           --wall: the board covers the whole screen, exit code 0 on close
+#   session-end    a log-off (WM_QUERYENDSESSION, then WM_ENDSESSION to each of its windows)
+#                  while the start-up box is up and while the board runs: exit code 0
+#                  within a second each time
+#   console-ctrl   Ctrl+C in a console the board shares, during its start-up box and while
+#                  it runs: exit code 0, the connection closed rather than cut
 #
-# All three unless named. It runs in what scripts/windows/test.sh sets up and exports: a
+# All of them unless named. It runs in what scripts/windows/test.sh sets up and exports: a
 # 1920x1080 X screen (DISPLAY), a Wine prefix (WINEPREFIX) and the test server, whose folder
 # (SARTELO_TEST_SERVER_DIR) holds the my.cnf with its port and password. The program gets an
 # option folder of the check's own (MARIADB_HOME) for each scenario, and the yard is a
@@ -293,13 +298,79 @@ scenario_wall() {
     log "closed, exit code 0"
 }
 
+scenario_session_end() {
+    # Windows may end a program any time after it has answered WM_ENDSESSION: the board ends
+    # there and then, as on close, whether it shows its start-up box or runs.
+    local moment title took rc
+    declare -A when=([box]="while the start-up box is up" [running]="while the board runs")
+    mkdir -p "$work/no-server"
+    printf '[client]\nport=1\n' >"$work/no-server/my.cnf"
+    yard_options
+    for moment in box running; do
+        if [ "$moment" = box ]; then
+            title=Sartelo
+            start_board "$work/no-server"
+        else
+            title="Varvel Sistemas"
+            start_board "$work/yard"
+        fi
+        wait_for 60 has_window "$title" || fail "no window \"$title\" appeared: $(cat "$work/board.log")"
+        "$scripts/windows/wine-run.sh" "$build/end-session.exe" "$title" || fail "the log-off was refused ${when[$moment]}"
+        took=$(within_ms 1000 ended "$board_pid") || fail "a log-off ${when[$moment]}: the board still runs 1 s later"
+        rc=$(exit_code_of "$board_pid"); board_pid=""
+        [ "$rc" -eq 0 ] || fail "a log-off ${when[$moment]}: exit code $rc, expected 0"
+        log "a log-off ${when[$moment]}: ended $took ms after, exit code 0"
+    done
+}
+
+# Connections that the server saw end without the client's goodbye (COM_QUIT): a program
+# that ended without closing its connection, as one ended on the spot does.
+aborted_clients() {
+    "$scripts/db-sql.sh" "$SARTELO_TEST_SERVER_DIR" -N -e "SHOW GLOBAL STATUS LIKE 'Aborted_clients'" | awk '{print $2}'
+}
+
+scenario_console_ctrl() {
+    # The board started from a console it shares: Ctrl+C ends it as closing its window does,
+    # its connection closed as on close. (Windows' own handler, and Wine's, end the program
+    # on the spot; Wine's with exit code 0.) Ctrl+Break takes the same way through the board,
+    # but Wine 8 cannot press it for a whole console (error 6).
+    local moment title options aborted rc took
+    declare -A when=([box]="while the start-up box is up" [running]="while the board runs")
+    mkdir -p "$work/no-server"
+    printf '[client]\nport=1\n' >"$work/no-server/my.cnf"
+    yard_options
+    windows_path() { printf 'Z:%s' "${1//\//\\}"; }
+    for moment in box running; do
+        if [ "$moment" = box ]; then title=Sartelo options=$work/no-server; else title="Varvel Sistemas" options=$work/yard; fi
+        rm -f "$work/go" "$work/result"
+        aborted=$(aborted_clients)
+        MARIADB_HOME=$options "$scripts/windows/wine-run.sh" "$build/console-ctrl.exe" "$(windows_path "$work/go")" \
+            c "$(windows_path "$work/result")" "$(windows_path "$program")" >"$work/board.log" 2>&1 &
+        board_pid=$!
+        wait_for 60 has_window "$title" || fail "no window \"$title\" appeared: $(cat "$work/board.log")"
+        touch "$work/go"
+        wait_for 20 ended "$board_pid" || fail "Ctrl+C ${when[$moment]}: the console tool still runs"
+        rc=$(exit_code_of "$board_pid"); board_pid=""
+        [ "$rc" -eq 0 ] || fail "Ctrl+C ${when[$moment]}: the board did not end: $(cat "$work/board.log")"
+        read -r rc took <"$work/result"
+        [ "$rc" -eq 0 ] || fail "Ctrl+C ${when[$moment]}: exit code $rc, expected 0"
+        # The server tells a connection that ended without its goodbye at once.
+        sleep 0.5
+        [ "$(aborted_clients)" -eq "$aborted" ] || fail "Ctrl+C ${when[$moment]}: the board's connection was cut, not closed"
+        # Wine takes some 2 s to end a program that has a console, however it ends.
+        log "Ctrl+C ${when[$moment]}: ended $took ms after, exit code 0, its connection closed"
+    done
+}
+
 scenarios=("$@")
-[ ${#scenarios[@]} -gt 0 ] || scenarios=(startup-fails yard wall)
+[ ${#scenarios[@]} -gt 0 ] || scenarios=(startup-fails yard wall session-end console-ctrl)
 for scenario in "${scenarios[@]}"; do
     case "$scenario" in
     startup-fails) scenario_startup_fails ;;
     yard) scenario_yard ;;
     wall) scenario_wall ;;
+    session-end) scenario_session_end ;;
+    console-ctrl) scenario_console_ctrl ;;
     *) fail "unknown scenario" ;;
     esac
     echo "PASS: windows e2e $scenario"
