@@ -1,8 +1,10 @@
 #include "TerminationSignal.h"
 
 #ifndef _WIN32
+#include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace {
@@ -32,25 +34,47 @@ TerminationSignal::TerminationSignal()
     ::fcntl(signalPipe[1], F_SETFL, O_NONBLOCK);
     // A thread that sleeps in read() until a byte comes: it wakes for nothing else, and it
     // may do what a signal handler may not (lock, post an event to the event loop).
-    m_listener = std::thread([source = m_source, fd = signalPipe[0]]() mutable {
-        char byte = stopListening;
-        while (::read(fd, &byte, 1) == 1 && byte == signalled)
-            source.request_stop();
-    });
+    try {
+        m_listener = std::thread([source = m_source, fd = signalPipe[0]]() mutable {
+            for (;;) {
+                char byte = stopListening;
+                const ssize_t got = ::read(fd, &byte, 1);
+                if (got < 0 && errno == EINTR)
+                    continue;
+                if (got != 1 || byte != signalled)
+                    return;
+                source.request_stop();
+            }
+        });
+    } catch (const std::system_error&) {
+        // No thread for it: the signals end the process on the spot, as they would anyway.
+        ::close(signalPipe[0]);
+        ::close(signalPipe[1]);
+        signalPipe[0] = signalPipe[1] = -1;
+        return;
+    }
     struct sigaction action = {};
     action.sa_handler = onTermination;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (const int signal : handledSignals)
+    for (const int signal : handledSignals) {
+        // Started to outlive its terminal (nohup), the board keeps ignoring the hang-up.
+        struct sigaction before = {};
+        if (signal == SIGHUP && ::sigaction(signal, nullptr, &before) == 0 && before.sa_handler == SIG_IGN)
+            continue;
         ::sigaction(signal, &action, nullptr);
+    }
 }
 
 TerminationSignal::~TerminationSignal()
 {
     if (!m_listener.joinable())
         return;
-    for (const int signal : handledSignals)
-        std::signal(signal, SIG_DFL);
+    for (const int signal : handledSignals) {
+        struct sigaction now = {};
+        if (::sigaction(signal, nullptr, &now) == 0 && now.sa_handler == onTermination)
+            std::signal(signal, SIG_DFL);
+    }
     [[maybe_unused]] const ssize_t written = ::write(signalPipe[1], &stopListening, 1);
     m_listener.join();
     ::close(signalPipe[0]);
@@ -71,6 +95,8 @@ namespace {
 
 // The console handler is a plain function: the request it makes goes to this source.
 std::stop_source* consoleSource = nullptr;
+// Set once the board has ended, for a handler that waits for that.
+HANDLE boardEnded = nullptr;
 
 BOOL WINAPI onConsoleEvent(DWORD event)
 {
@@ -83,10 +109,12 @@ BOOL WINAPI onConsoleEvent(DWORD event)
     case CTRL_LOGOFF_EVENT:
     case CTRL_SHUTDOWN_EVENT:
         // Windows ends the process as soon as this handler returns (and a few seconds later
-        // if it does not): it waits here while the board ends, and the board's own end
-        // ends the process, with exit code 0.
+        // if it does not). It waits here while the board ends, and then ends the process
+        // itself, with the exit code of a board that has ended.
         consoleSource->request_stop();
-        ::Sleep(INFINITE);
+        if (boardEnded)
+            ::WaitForSingleObject(boardEnded, INFINITE);
+        ::TerminateProcess(::GetCurrentProcess(), 0);
         return TRUE;
     default:
         return FALSE;
@@ -124,12 +152,16 @@ private:
 
 TerminationSignal::TerminationSignal()
 {
+    boardEnded = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
     consoleSource = &m_source;
     ::SetConsoleCtrlHandler(onConsoleEvent, TRUE);
 }
 
 TerminationSignal::~TerminationSignal()
 {
+    // First the handler that may be waiting (it ends the process), then the handler itself.
+    if (boardEnded)
+        ::SetEvent(boardEnded);
     ::SetConsoleCtrlHandler(onConsoleEvent, FALSE);
 }
 

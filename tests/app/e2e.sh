@@ -298,6 +298,18 @@ signals)
             log "SIG$signal ${when[$moment]}: ended in $took ms, exit code 0"
         done
     done
+    # Started to outlive its terminal, with SIGHUP ignored (nohup), the board keeps ignoring it.
+    MARIADB_HOME="$work/none" nohup "$program" >"$work/board.log" 2>&1 &
+    board_pid=$!
+    wait_for 20 has_window "$title" || fail "no error box appeared under nohup"
+    kill -HUP "$board_pid"
+    sleep 1
+    running "$board_pid" || fail "under nohup, SIGHUP ended the board"
+    kill -TERM "$board_pid"
+    within_ms 1000 ended "$board_pid" >/dev/null || fail "under nohup, SIGTERM did not end the board"
+    rc=$(exit_code_of "$board_pid"); board_pid=""
+    [ "$rc" -eq 0 ] || fail "under nohup, SIGTERM: exit code $rc, expected 0"
+    log "under nohup: SIGHUP ignored, SIGTERM ended the board with exit code 0"
     ;;
 close-while-stalled)
     # The server stops answering in the middle of a refresh; closing the board still ends it at once.
