@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <system_error>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -14,14 +15,14 @@ constexpr int handledSignals[] = {SIGTERM, SIGINT, SIGHUP};
 // The signal handler's end of the pipe, and the listener's.
 int signalPipe[2] = {-1, -1};
 
-// What goes down the pipe: a signal came, or the listener is to stop.
-constexpr char signalled = 1;
-constexpr char stopListening = 0;
-
 void onTermination(int)
 {
-    // All a signal handler may do: one byte, for the listener to read.
-    [[maybe_unused]] const ssize_t written = ::write(signalPipe[1], &signalled, 1);
+    // All a signal handler may do: one byte, for the listener to read. The code it
+    // interrupted finds errno as it was.
+    const int interrupted = errno;
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(signalPipe[1], &byte, 1);
+    errno = interrupted;
 }
 
 } // namespace
@@ -36,14 +37,14 @@ TerminationSignal::TerminationSignal()
     // may do what a signal handler may not (lock, post an event to the event loop).
     try {
         m_listener = std::thread([source = m_source, fd = signalPipe[0]]() mutable {
+            // Until the pipe's other end is closed, as this ends.
             for (;;) {
-                char byte = stopListening;
+                char byte = 0;
                 const ssize_t got = ::read(fd, &byte, 1);
-                if (got < 0 && errno == EINTR)
-                    continue;
-                if (got != 1 || byte != signalled)
+                if (got == 1)
+                    source.request_stop();
+                else if (got == 0 || errno != EINTR)
                     return;
-                source.request_stop();
             }
         });
     } catch (const std::system_error&) {
@@ -75,11 +76,10 @@ TerminationSignal::~TerminationSignal()
         if (::sigaction(signal, nullptr, &now) == 0 && now.sa_handler == onTermination)
             std::signal(signal, SIG_DFL);
     }
-    [[maybe_unused]] const ssize_t written = ::write(signalPipe[1], &stopListening, 1);
+    const int writeEnd = std::exchange(signalPipe[1], -1);
+    ::close(writeEnd);
     m_listener.join();
-    ::close(signalPipe[0]);
-    ::close(signalPipe[1]);
-    signalPipe[0] = signalPipe[1] = -1;
+    ::close(std::exchange(signalPipe[0], -1));
 }
 
 void TerminationSignal::watchSessionEnd() {}
