@@ -298,31 +298,6 @@ scenario_wall() {
     log "closed, exit code 0"
 }
 
-scenario_session_end() {
-    # Windows may end a program any time after it has answered WM_ENDSESSION: the board ends
-    # there and then, as on close, whether it shows its start-up box or runs.
-    local moment title took rc
-    declare -A when=([box]="while the start-up box is up" [running]="while the board runs")
-    mkdir -p "$work/no-server"
-    printf '[client]\nport=1\n' >"$work/no-server/my.cnf"
-    yard_options
-    for moment in box running; do
-        if [ "$moment" = box ]; then
-            title=Sartelo
-            start_board "$work/no-server"
-        else
-            title="Varvel Sistemas"
-            start_board "$work/yard"
-        fi
-        wait_for 60 has_window "$title" || fail "no window \"$title\" appeared: $(cat "$work/board.log")"
-        "$scripts/windows/wine-run.sh" "$build/end-session.exe" "$title" || fail "the log-off was refused ${when[$moment]}"
-        took=$(within_ms 1000 ended "$board_pid") || fail "a log-off ${when[$moment]}: the board still runs 1 s later"
-        rc=$(exit_code_of "$board_pid"); board_pid=""
-        [ "$rc" -eq 0 ] || fail "a log-off ${when[$moment]}: exit code $rc, expected 0"
-        log "a log-off ${when[$moment]}: ended $took ms after, exit code 0"
-    done
-}
-
 # Connections that the server saw end without the client's goodbye (COM_QUIT): a program
 # that ended without closing its connection, as one ended on the spot does.
 aborted_clients() {
@@ -359,6 +334,35 @@ scenario_console_ctrl() {
         [ "$(aborted_clients)" -eq "$aborted" ] || fail "Ctrl+C ${when[$moment]}: the board's connection was cut, not closed"
         # Wine takes some 2 s to end a program that has a console, however it ends.
         log "Ctrl+C ${when[$moment]}: ended $took ms after, exit code 0, its connection closed"
+    done
+}
+
+scenario_session_end() {
+    # Windows may end a program any time after it has answered WM_ENDSESSION: the board ends
+    # there and then, as on close (its connection closed, not cut), whether it shows its
+    # start-up box or runs.
+    local moment title took rc aborted
+    declare -A when=([box]="while the start-up box is up" [running]="while the board runs")
+    mkdir -p "$work/no-server"
+    printf '[client]\nport=1\n' >"$work/no-server/my.cnf"
+    yard_options
+    for moment in box running; do
+        if [ "$moment" = box ]; then
+            title=Sartelo
+            start_board "$work/no-server"
+        else
+            title="Varvel Sistemas"
+            start_board "$work/yard"
+        fi
+        wait_for 60 has_window "$title" || fail "no window \"$title\" appeared: $(cat "$work/board.log")"
+        aborted=$(aborted_clients)
+        "$scripts/windows/wine-run.sh" "$build/end-session.exe" "$title" || fail "the log-off was refused ${when[$moment]}"
+        took=$(within_ms 1000 ended "$board_pid") || fail "a log-off ${when[$moment]}: the board still runs 1 s later"
+        rc=$(exit_code_of "$board_pid"); board_pid=""
+        [ "$rc" -eq 0 ] || fail "a log-off ${when[$moment]}: exit code $rc, expected 0"
+        sleep 0.5
+        [ "$(aborted_clients)" -eq "$aborted" ] || fail "a log-off ${when[$moment]}: the board's connection was cut, not closed"
+        log "a log-off ${when[$moment]}: ended $took ms after, exit code 0, its connection closed"
     done
 }
 
