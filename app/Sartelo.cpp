@@ -46,10 +46,14 @@ int main(int argc, char* argv[])
         return answerWithoutBoard(options, noDisplay);
     }
 
+    // Heard from here on, through the start-up connect and its box to the end.
+    TerminationSignal termination;
     QApplication application(argc, argv);
+    termination.watchSessionEnd();
     const Translations translations;
-    const TerminationSignal termination;
     // So that docks and window managers match the window to its menu entry.
     QGuiApplication::setDesktopFileName(QStringLiteral("sartelo"));
-    return runBoard(options.wall ? TForm1::Mode::Wall : TForm1::Mode::Design);
+    ConnectionSettings settings;
+    settings.stop = termination.token();
+    return runBoard(options.wall ? TForm1::Mode::Wall : TForm1::Mode::Design, settings);
 }

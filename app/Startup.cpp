@@ -4,6 +4,7 @@
 #include "DatabaseError.h"
 #include "ErrorLog.h"
 #include "OptionFiles.h"
+#include "OrderConnection.h"
 #include "ScreenAwake.h"
 #include "TForm1.h"
 #include "TahomaFont.h"
@@ -19,6 +20,7 @@
 #include <iterator>
 #include <limits>
 #include <memory>
+#include <stop_token>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
@@ -181,6 +183,8 @@ int runBoard(TForm1::Mode mode, const ConnectionSettings& settings)
     std::unique_ptr<TForm1> Form1;
     try {
         Form1 = std::make_unique<TForm1>(settings, mode);
+    } catch (const ConnectStopped&) {
+        return 0; // ended from outside during the connect: as if its window had been closed
     } catch (const std::exception& error) {
         // Standard error has the whole text; the box, fewer files where all of them would
         // make it taller than its screen.
@@ -213,11 +217,24 @@ int runBoard(TForm1::Mode mode, const ConnectionSettings& settings)
             frame.moveCenter(room.center());
             box.move(frame.topLeft());
         });
+        // Ended from outside while the box is up: the box goes, and the board ends as on close.
+        const std::stop_callback ended(settings.stop, [&box] {
+            QMetaObject::invokeMethod(
+                &box, [&box] { box.reject(); }, Qt::QueuedConnection);
+        });
         logErrorLine(text);
         box.exec();
-        return 1;
+        return settings.stop.stop_requested() ? 0 : 1;
     }
     warnOfUnreadOptionFiles(optionFiles);
+
+    // Ended from outside, the event loop ends as when the window is closed. On Windows the
+    // end of the session gives no time to return to it: the window goes there and then.
+    const std::stop_callback ended(settings.stop, [] {
+        QMetaObject::invokeMethod(
+            qApp, [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
+    });
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, Form1.get(), [&Form1] { Form1.reset(); });
 
     // Centred on the desktop when restored, maximized as it starts.
     if (QScreen* screen = QGuiApplication::primaryScreen()) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <stop_token>
 
 // Where the board's order database is and how to reach it. The password is not
 // here: the client library reads it, like any of these values, from the standard
@@ -31,4 +32,7 @@ struct ConnectionSettings
     QString optionGroup = QStringLiteral("sartelo");
     // Empty: the standard option files. Otherwise only this file is read.
     QString optionFile;
+    // The board is being ended (a signal, a log-off): the start-up connect, which the thread
+    // waits for, is given up at once when this is asked.
+    std::stop_token stop;
 };

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <mysql.h>
+#include <stop_token>
 #include <thread>
 
 namespace {
@@ -366,11 +367,18 @@ void OrderConnection::open()
     QFuture<void> finished;
     begin(finished);
     // The connect openAsync() would start, waited for without running the event loop: nothing
-    // else of the program runs before the window it is for stands.
+    // else of the program runs before the window it is for stands. The board asked to end
+    // meanwhile (from a thread of its own) ends the wait as well.
     const auto ended = std::make_shared<QSemaphore>();
     finished.then(QtFuture::Launch::Sync, [ended] { ended->release(); });
+    const std::stop_callback stopped(m_settings.stop, [ended] { ended->release(); });
     const unsigned int seconds = m_settings.answerDeadlineSeconds;
-    if (!ended->tryAcquire(1, seconds == 0 ? -1 : int(seconds) * 1000)) {
+    const bool answered = ended->tryAcquire(1, seconds == 0 ? -1 : int(seconds) * 1000);
+    if (m_settings.stop.stop_requested()) {
+        close();
+        throw ConnectStopped();
+    }
+    if (!answered) {
         close(); // the thread closes the handle when it is done
         throw DatabaseError::noAnswer(seconds);
     }

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QFutureWatcher>
 #include <QString>
+#include <exception>
 #include <functional>
 #include <future>
 #include <memory>
@@ -29,6 +30,14 @@ struct ServerSession
     bool limitHolds = false; // the statement time limit read back as set (or none was asked for)
 };
 
+// What open() throws when the settings' stop is asked for while it waits: the board is
+// being ended, which is no failure of the connection.
+class ConnectStopped : public std::exception
+{
+public:
+    const char* what() const noexcept override { return "the connect was given up: the board is ending"; }
+};
+
 // The board's one connection to the order database (`UniConnection1`).
 class OrderConnection
 {
@@ -42,7 +51,8 @@ public:
 
     // Connects anew from the settings and the option files; throws DatabaseError. Gives up
     // after the settings' answer deadline, even while the host name is still being looked up.
-    // It is the connect of openAsync(), waited for with the thread blocked.
+    // It is the connect of openAsync(), waited for with the thread blocked. Throws
+    // ConnectStopped, at once, when the settings' stop is asked for meanwhile.
     void open();
     // The same without blocking: `done` runs from the event loop (of `context`'s thread, and
     // not once `context` is gone) with the error, if any. The event loop goes on meanwhile,

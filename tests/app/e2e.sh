@@ -20,10 +20,11 @@ board_pid=""
 stalled_server="" # a server stopped with SIGSTOP, resumed before it is stopped for good
 xvfb_pid=""
 bus_pids=()
+helper_pids=() # other helpers of a scenario's own
 
 cleanup() {
     [ -z "$stalled_server" ] || kill -CONT "$stalled_server" 2>/dev/null || true
-    stop_process "$board_pid" "${bus_pids[@]}"
+    stop_process "$board_pid" "${bus_pids[@]}" "${helper_pids[@]}"
     stop_x
     "$scripts/db-server.sh" stop "$db" >/dev/null 2>&1 || true
     rm -rf "$work"
@@ -247,6 +248,68 @@ startup-fails-unattended)
     rc=$(exit_code_of "$board_pid"); board_pid=""
     [ "$rc" -eq 1 ] || fail "exit code $rc, expected 1"
     log "the unattended error box went by itself, exit code 1"
+    ;;
+signals)
+    # SIGTERM, SIGINT and SIGHUP end the board with exit code 0 within a second at every
+    # moment: during the start-up connect (to a server that takes the connection and never
+    # answers, which the board would wait on for 10 s), while the start-up box is up (no
+    # server at all; it would stay 30 s), and while the board runs.
+    start_x
+    start_db
+    mkfifo "$work/proxy.in"
+    python3 "$here/../support/tools/fault-proxy.py" "$(cat "$db/port")" <"$work/proxy.in" >"$work/proxy.out" 2>&1 &
+    helper_pids+=($!)
+    exec {proxy}>"$work/proxy.in"
+    wait_for 10 grep -q "^PORT " "$work/proxy.out" || fail "the fault proxy did not start: $(cat "$work/proxy.out")"
+    proxy_port=$(sed -n "s/^PORT //p" "$work/proxy.out")
+    echo hold >&"$proxy"
+    wait_for 10 grep -q "^OK hold$" "$work/proxy.out" || fail "the fault proxy did not take \"hold\""
+    mkdir -p "$work/held" "$work/none"
+    printf '[client]\nport=%s\n' "$proxy_port" > "$work/held/my.cnf"
+    printf '[client]\nport=1\n' > "$work/none/my.cnf"
+    # The board's connections to the proxy, which holds them unanswered.
+    connecting() { [ "$(ss -Htn state established "( dport = :$proxy_port )" | grep -c .)" -ge 1 ]; }
+    declare -A when=([connect]="during the start-up connect" [box]="while the start-up box is up"
+                     [running]="while the board runs")
+    for moment in connect box running; do
+        for signal in TERM INT HUP; do
+            case $moment in
+            connect)
+                MARIADB_HOME="$work/held" "$program" >"$work/board.log" 2>&1 &
+                board_pid=$!
+                wait_for 20 connecting || fail "the board did not connect to the proxy"
+                sleep 0.5
+                if has_window "Varvel Sistemas" || has_window "$title"; then fail "a window is up during the connect"; fi
+                ;;
+            box)
+                MARIADB_HOME="$work/none" "$program" >"$work/board.log" 2>&1 &
+                board_pid=$!
+                wait_for 20 has_window "$title" || fail "no error box appeared"
+                ;;
+            running)
+                start_board
+                wait_for 20 has_window "Varvel Sistemas" || fail "the board did not appear"
+                ;;
+            esac
+            kill -"$signal" "$board_pid"
+            took=$(within_ms 1000 ended "$board_pid") || fail "SIG$signal ${when[$moment]}: the board still runs 1 s later"
+            rc=$(exit_code_of "$board_pid"); board_pid=""
+            [ "$rc" -eq 0 ] || fail "SIG$signal ${when[$moment]}: exit code $rc, expected 0"
+            log "SIG$signal ${when[$moment]}: ended in $took ms, exit code 0"
+        done
+    done
+    # Started to outlive its terminal, with SIGHUP ignored (nohup), the board keeps ignoring it.
+    MARIADB_HOME="$work/none" nohup "$program" >"$work/board.log" 2>&1 &
+    board_pid=$!
+    wait_for 20 has_window "$title" || fail "no error box appeared under nohup"
+    kill -HUP "$board_pid"
+    sleep 1
+    running "$board_pid" || fail "under nohup, SIGHUP ended the board"
+    kill -TERM "$board_pid"
+    within_ms 1000 ended "$board_pid" >/dev/null || fail "under nohup, SIGTERM did not end the board"
+    rc=$(exit_code_of "$board_pid"); board_pid=""
+    [ "$rc" -eq 0 ] || fail "under nohup, SIGTERM: exit code $rc, expected 0"
+    log "under nohup: SIGHUP ignored, SIGTERM ended the board with exit code 0"
     ;;
 close-while-stalled)
     # The server stops answering in the middle of a refresh; closing the board still ends it at once.

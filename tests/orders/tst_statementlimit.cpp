@@ -531,6 +531,7 @@ void TestStatementLimit::boardEnded_data()
     // and the statement ends with it.
     QTest::addRow("terminated (SIGTERM)") << int(SIGTERM) << 500;
     QTest::addRow("interrupted (SIGINT)") << int(SIGINT) << 500;
+    QTest::addRow("hung up (SIGHUP)") << int(SIGHUP) << 500;
 }
 
 void TestStatementLimit::boardEnded()

@@ -14,6 +14,11 @@
 #   answers        started as Explorer starts it, --bogus and --version each show one box
 #                  with their text, and end with 2 and 0 once it is dismissed; with their
 #                  output redirected, the text goes there and no box opens
+#   session-end    a log-off (WM_QUERYENDSESSION, then WM_ENDSESSION to each of its windows)
+#                  while the start-up box is up and while the board runs: exit code 0
+#                  within a second each time
+#   console-ctrl   Ctrl+C in a console the board shares, during its start-up box and while
+#                  it runs: exit code 0, the connection closed rather than cut
 #
 # All of them unless named. It runs in what scripts/windows/test.sh sets up and exports: a
 # 1920x1080 X screen (DISPLAY), a Wine prefix (WINEPREFIX) and the test server, whose folder
@@ -362,8 +367,76 @@ scenario_answers() {
     log "redirected: the usage on standard error and output, no box"
 }
 
+# Connections that the server saw end without the client's goodbye (COM_QUIT): a program
+# that ended without closing its connection, as one ended on the spot does.
+aborted_clients() {
+    "$scripts/db-sql.sh" "$SARTELO_TEST_SERVER_DIR" -N -e "SHOW GLOBAL STATUS LIKE 'Aborted_clients'" | awk '{print $2}'
+}
+
+scenario_console_ctrl() {
+    # The board started from a console it shares: Ctrl+C ends it as closing its window does,
+    # its connection closed as on close. (Windows' own handler, and Wine's, end the program
+    # on the spot; Wine's with exit code 0.) Ctrl+Break takes the same way through the board,
+    # but Wine 8 cannot press it for a whole console (error 6).
+    local moment title options aborted rc took
+    declare -A when=([box]="while the start-up box is up" [running]="while the board runs")
+    mkdir -p "$work/no-server"
+    printf '[client]\nport=1\n' >"$work/no-server/my.cnf"
+    yard_options
+    windows_path() { printf 'Z:%s' "${1//\//\\}"; }
+    for moment in box running; do
+        if [ "$moment" = box ]; then title=Sartelo options=$work/no-server; else title="Varvel Sistemas" options=$work/yard; fi
+        rm -f "$work/go" "$work/result"
+        aborted=$(aborted_clients)
+        MARIADB_HOME=$options "$scripts/windows/wine-run.sh" "$build/console-ctrl.exe" "$(windows_path "$work/go")" \
+            c "$(windows_path "$work/result")" "$(windows_path "$program")" >"$work/board.log" 2>&1 &
+        board_pid=$!
+        wait_for 60 has_window "$title" || fail "no window \"$title\" appeared: $(cat "$work/board.log")"
+        touch "$work/go"
+        wait_for 20 ended "$board_pid" || fail "Ctrl+C ${when[$moment]}: the console tool still runs"
+        rc=$(exit_code_of "$board_pid"); board_pid=""
+        [ "$rc" -eq 0 ] || fail "Ctrl+C ${when[$moment]}: the board did not end: $(cat "$work/board.log")"
+        read -r rc took <"$work/result"
+        [ "$rc" -eq 0 ] || fail "Ctrl+C ${when[$moment]}: exit code $rc, expected 0"
+        # The server tells a connection that ended without its goodbye at once.
+        sleep 0.5
+        [ "$(aborted_clients)" -eq "$aborted" ] || fail "Ctrl+C ${when[$moment]}: the board's connection was cut, not closed"
+        # Wine takes some 2 s to end a program that has a console, however it ends.
+        log "Ctrl+C ${when[$moment]}: ended $took ms after, exit code 0, its connection closed"
+    done
+}
+
+scenario_session_end() {
+    # Windows may end a program any time after it has answered WM_ENDSESSION: the board ends
+    # there and then, as on close (its connection closed, not cut), whether it shows its
+    # start-up box or runs.
+    local moment title took rc aborted
+    declare -A when=([box]="while the start-up box is up" [running]="while the board runs")
+    mkdir -p "$work/no-server"
+    printf '[client]\nport=1\n' >"$work/no-server/my.cnf"
+    yard_options
+    for moment in box running; do
+        if [ "$moment" = box ]; then
+            title=Sartelo
+            start_board "$work/no-server"
+        else
+            title="Varvel Sistemas"
+            start_board "$work/yard"
+        fi
+        wait_for 60 has_window "$title" || fail "no window \"$title\" appeared: $(cat "$work/board.log")"
+        aborted=$(aborted_clients)
+        "$scripts/windows/wine-run.sh" "$build/end-session.exe" "$title" || fail "the log-off was refused ${when[$moment]}"
+        took=$(within_ms 1000 ended "$board_pid") || fail "a log-off ${when[$moment]}: the board still runs 1 s later"
+        rc=$(exit_code_of "$board_pid"); board_pid=""
+        [ "$rc" -eq 0 ] || fail "a log-off ${when[$moment]}: exit code $rc, expected 0"
+        sleep 0.5
+        [ "$(aborted_clients)" -eq "$aborted" ] || fail "a log-off ${when[$moment]}: the board's connection was cut, not closed"
+        log "a log-off ${when[$moment]}: ended $took ms after, exit code 0, its connection closed"
+    done
+}
+
 scenarios=("$@")
-[ ${#scenarios[@]} -gt 0 ] || scenarios=(startup-fails yard wall event-log answers)
+[ ${#scenarios[@]} -gt 0 ] || scenarios=(startup-fails yard wall event-log answers session-end console-ctrl)
 for scenario in "${scenarios[@]}"; do
     case "$scenario" in
     startup-fails) scenario_startup_fails ;;
@@ -371,6 +444,8 @@ for scenario in "${scenarios[@]}"; do
     wall) scenario_wall ;;
     event-log) scenario_event_log ;;
     answers) scenario_answers ;;
+    session-end) scenario_session_end ;;
+    console-ctrl) scenario_console_ctrl ;;
     *) fail "unknown scenario" ;;
     esac
     echo "PASS: windows e2e $scenario"
