@@ -89,7 +89,11 @@ QString connectionTriedText(const OptionFilesRead& read, int listedFiles)
     const QString database = read.database.isEmpty() ? QCoreApplication::translate("Startup", "(none)") : read.database;
     const QList<OptionFilesRead::Server> servers = read.servers();
     QString tried;
-    if (servers.size() == 1) {
+    const QString localSocket = read.localSocket();
+    if (!localSocket.isEmpty()) {
+        tried = QCoreApplication::translate("Startup", "Local socket %1, user %2, database %3.")
+                    .arg(localSocket, user, database);
+    } else if (servers.size() == 1) {
         tried = QCoreApplication::translate("Startup", "Server %1, port %2, user %3, database %4.")
                     .arg(servers.first().host, QString::number(servers.first().port), user, database);
     } else {

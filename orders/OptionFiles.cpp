@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <mysql.h>
 #include <optional>
 
 #ifdef Q_OS_WIN
@@ -281,6 +282,10 @@ private:
             m_read.database = text;
         else if (key == "password" || key == "passwd")
             m_read.passwordFile = given ? path : QString();
+        else if (key == "protocol")
+            m_read.protocol = value ? unsigned(std::atoi(value->constData())) : 0;
+        else if (key == "socket")
+            m_read.socket = text;
         else if (key == "connection" && value)
             setConnectionString(*value, path);
     }
@@ -375,6 +380,22 @@ private:
 unsigned int OptionFilesRead::connectPort() const
 {
     return port != 0 ? port : libraryDefaultPort();
+}
+
+QString OptionFilesRead::localSocket() const
+{
+#ifdef Q_OS_WIN
+    return {};
+#else
+    // The library takes the local socket for no host or "localhost" unless told TCP: its own
+    // path where the files name none, or the environment's.
+    if (protocol == 1 || (!host.isEmpty() && host != QLatin1String("localhost")))
+        return {};
+    if (!socket.isEmpty())
+        return socket;
+    const QString fromEnvironment = qEnvironmentVariable("MYSQL_UNIX_PORT");
+    return fromEnvironment.isEmpty() ? QStringLiteral(MARIADB_UNIX_ADDR) : fromEnvironment;
+#endif
 }
 
 QList<OptionFilesRead::Server> OptionFilesRead::servers() const

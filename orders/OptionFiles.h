@@ -60,6 +60,11 @@ struct OptionFilesRead
     QString database;
     // The file the board's password comes from; empty when no file gives one.
     QString passwordFile;
+    // The protocol as the library reads it, a number ("tcp" and "socket" are 0 to it); the
+    // board asks for TCP (1). Any other, with no host or "localhost", is the local socket.
+    unsigned int protocol = 1;
+    // The local socket's path as the files leave it; empty for the library's own.
+    QString socket;
 
     // The port the library connects to: the files' or the settings' port, or its own default
     // where that is 0.
@@ -67,6 +72,9 @@ struct OptionFilesRead
     // The servers the library tries, in order: the one host ("localhost" where none is
     // left), or each of a comma-separated list, with its own port or connectPort().
     QList<Server> servers() const;
+    // The local socket the library connects through instead of TCP, as the protocol and the
+    // host leave it; empty where it uses TCP.
+    QString localSocket() const;
 };
 
 // Reads the option files for these settings: only settings.optionFile when it is set,

@@ -141,6 +141,10 @@ Mostra as ordens de serviço no pátio da oficina.
         <translation>Servidor %1, porta %2, usuário %3, banco de dados %4.</translation>
     </message>
     <message>
+        <source>Local socket %1, user %2, database %3.</source>
+        <translation>Socket local %1, usuário %2, banco de dados %3.</translation>
+    </message>
+    <message>
         <source>No option file was read; looked for %1.</source>
         <translation>Nenhum arquivo de opções foi lido; procurados: %1.</translation>
     </message>

@@ -24,6 +24,9 @@ struct LibraryTook
     QString user;
     QString database;
     bool password = false;
+    unsigned int protocol = 0;
+    QString socket;
+    QString error; // why the connect failed: it names the socket or the server it tried
 };
 
 LibraryTook libraryTook(const ConnectionSettings& settings)
@@ -46,9 +49,14 @@ LibraryTook libraryTook(const ConnectionSettings& settings)
         mysql_optionsv(mysql, MYSQL_READ_DEFAULT_FILE, file.constData());
     mysql_optionsv(mysql, MYSQL_OPT_NONBLOCK, nullptr);
     mysql_real_connect(mysql, nullptr, nullptr, nullptr, nullptr, 0, nullptr, 0);
-    LibraryTook took{QString::fromUtf8(mysql->options.host), mysql->options.port,
-                     QString::fromUtf8(mysql->options.user), QString::fromUtf8(mysql->options.db),
-                     mysql->options.password != nullptr};
+    LibraryTook took{QString::fromUtf8(mysql->options.host),
+                     mysql->options.port,
+                     QString::fromUtf8(mysql->options.user),
+                     QString::fromUtf8(mysql->options.db),
+                     mysql->options.password != nullptr,
+                     mysql->options.protocol,
+                     QString::fromUtf8(mysql->options.unix_socket),
+                     QString::fromUtf8(mysql_error(mysql))};
     mysql_close(mysql);
     return took;
 }
@@ -77,6 +85,8 @@ private slots:
     void stopped();
     void servers_data();
     void servers();
+    void localSocket_data();
+    void localSocket();
     void permissions();
 
 private:
@@ -322,6 +332,42 @@ void TestOptionFiles::servers()
     for (const OptionFilesRead::Server& server : read.servers())
         servers << server.host + QLatin1Char(' ') + QString::number(server.port);
     QTEST(servers, "servers");
+}
+
+void TestOptionFiles::localSocket_data()
+{
+    // The library reads the protocol as a number, so that "tcp" is 0 to it, not TCP (1): with
+    // no host or "localhost" it then takes the local socket, whatever the port.
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<uint>("protocol");
+    QTest::addColumn<QString>("socket");
+
+    QTest::addRow("the board's TCP") << QByteArray("[client]\nhost=localhost\nsocket=/s\n") << 1u << "";
+    QTest::addRow("tcp in words, for localhost")
+        << QByteArray("[client]\nhost=localhost\nprotocol=tcp\nsocket=/s\n") << 0u << "/s";
+    QTest::addRow("socket, for no host") << QByteArray("[client]\nhost=\nprotocol=socket\n") << 0u
+                                         << "/run/mysqld/mysqld.sock";
+    QTest::addRow("socket, for an address") << QByteArray("[client]\nprotocol=socket\nsocket=/s\n") << 0u << "";
+    QTest::addRow("1, for localhost") << QByteArray("[client]\nhost=localhost\nprotocol=1\nsocket=/s\n") << 1u << "";
+    QTest::addRow("a connection string's")
+        << QByteArray("[sartelo]\nconnection=host=localhost;protocol=2;socket=/t\n") << 2u << "/t";
+}
+
+void TestOptionFiles::localSocket()
+{
+    QFETCH(QByteArray, text);
+    const QString path = m_dir.filePath(QStringLiteral("socket.cnf"));
+    write(path, text);
+    const OptionFilesRead read = readOptionFiles(settings(path));
+    QTEST(read.protocol, "protocol");
+    QTEST(read.localSocket(), "socket");
+    const LibraryTook took = libraryTook(settings(path));
+    QCOMPARE(took.protocol, read.protocol);
+    const QString tried =
+        read.localSocket().isEmpty()
+            ? QStringLiteral("Can't connect to server on '%1'").arg(read.servers().first().host)
+            : QStringLiteral("Can't connect to local server through socket '%1'").arg(read.localSocket());
+    QVERIFY2(took.error.startsWith(tried), qPrintable(took.error));
 }
 
 void TestOptionFiles::permissions()
