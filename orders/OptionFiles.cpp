@@ -388,8 +388,8 @@ QString OptionFilesRead::localSocket() const
     return {};
 #else
     // The library takes the local socket for no host or "localhost" unless told TCP: its own
-    // path where the files name none, or the environment's.
-    if (protocol == 1 || (!host.isEmpty() && host != QLatin1String("localhost")))
+    // path where the files name none, or the environment's MYSQL_UNIX_PORT.
+    if (protocol == MYSQL_PROTOCOL_TCP || (!host.isEmpty() && host != QLatin1String("localhost")))
         return {};
     if (!socket.isEmpty())
         return socket;

@@ -345,8 +345,9 @@ void TestOptionFiles::localSocket_data()
     QTest::addRow("the board's TCP") << QByteArray("[client]\nhost=localhost\nsocket=/s\n") << 1u << "";
     QTest::addRow("tcp in words, for localhost")
         << QByteArray("[client]\nhost=localhost\nprotocol=tcp\nsocket=/s\n") << 0u << "/s";
-    QTest::addRow("socket, for no host") << QByteArray("[client]\nhost=\nprotocol=socket\n") << 0u
-                                         << "/run/mysqld/mysqld.sock";
+    // The library's own path, unless the environment names one.
+    const QString ownSocket = qEnvironmentVariable("MYSQL_UNIX_PORT", QStringLiteral("/run/mysqld/mysqld.sock"));
+    QTest::addRow("socket, for no host") << QByteArray("[client]\nhost=\nprotocol=socket\n") << 0u << ownSocket;
     QTest::addRow("socket, for an address") << QByteArray("[client]\nprotocol=socket\nsocket=/s\n") << 0u << "";
     QTest::addRow("1, for localhost") << QByteArray("[client]\nhost=localhost\nprotocol=1\nsocket=/s\n") << 1u << "";
     QTest::addRow("a connection string's")
@@ -355,6 +356,9 @@ void TestOptionFiles::localSocket_data()
 
 void TestOptionFiles::localSocket()
 {
+#ifdef Q_OS_WIN
+    QSKIP("The local socket is the Linux library's");
+#endif
     QFETCH(QByteArray, text);
     const QString path = m_dir.filePath(QStringLiteral("socket.cnf"));
     write(path, text);
