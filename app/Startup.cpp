@@ -15,6 +15,7 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QTimer>
+#include <algorithm>
 #include <memory>
 
 QString startupErrorText(const std::exception& error)
@@ -102,10 +103,17 @@ int runBoard(TForm1::Mode mode, const ConnectionSettings& settings)
         return 1;
     }
 
-    // Centred on the desktop when restored, maximized as it starts.
+    // Centred on the desktop when restored, maximized as it starts. Restored, it shows every
+    // row whole, at the largest scale of the design that fits the screen's available area,
+    // as the board then draws it: a screen's scale can leave fewer pixels than the design has.
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect restored(QPoint(), TForm1::DesignClientSize);
-        restored.moveCenter(screen->availableGeometry().center());
+        const QRect available = screen->availableGeometry();
+        const QSize whole(TForm1::DesignClientSize.width(), BoardLayout::SlotAreaDesignHeight);
+        // Two pixels spare: at a fractional scale the available area and its centre are rounded.
+        const qreal fit = std::min({1.0, qreal(available.width() - 2) / whole.width(),
+                                    qreal(available.height() - 2) / whole.height()});
+        QRect restored(QPoint(), QSize(int(whole.width() * fit), int(whole.height() * fit)));
+        restored.moveCenter(available.center());
         Form1->setGeometry(restored);
     }
     if (mode == TForm1::Mode::Wall) {
