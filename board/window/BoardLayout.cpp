@@ -158,7 +158,9 @@ BoardLayout BoardLayout::design(QSize clientSize)
         return QRect(QPoint(edge(designRect.left()), edge(designRect.top())),
                      QPoint(edge(designRect.right() + 1) - 1, edge(designRect.bottom() + 1) - 1));
     };
-    layout.m_clock = rect(ClockDesignRect);
+    // The clock stays round.
+    layout.m_clock = QRect(edge(ClockDesignRect.left()), edge(ClockDesignRect.top()), edge(ClockDesignRect.width()),
+                           edge(ClockDesignRect.height()));
     layout.m_frame = rect(Shape1DesignRect);
     layout.m_title = rect(Label1DesignRect);
     for (std::size_t i = 0; i < LegendDesignRows.size(); ++i)
@@ -181,7 +183,13 @@ BoardLayout BoardLayout::design(QSize clientSize)
         const int column = SlotTable::column(i);
         const auto edges = designColumnEdges(row);
         const int left = 1 + edge(edges[column] - 1);
-        layout.m_slots[i] = QRect(left, 1, 1 + edge(edges[column + 1] - 1) - left, edge(SlotDesignSize.height()));
+        // Rounded, the last slot would reach a pixel past where the design's does, at the
+        // row's right edge (and two past it in the rows with a wide slot).
+        const int designRowEnd = Panel1DesignWidth - 1;
+        const int right = column < SlotTable::ColumnCount ? 1 + edge(edges[column + 1] - 1)
+                                                          : std::min(1 + edge(edges[column + 1] - 1),
+                                                                     edges[column + 1] - designRowEnd + panelWidth - 1);
+        layout.m_slots[i] = QRect(left, 1, right - left, edge(SlotDesignSize.height()));
     }
     return layout;
 }

@@ -13,8 +13,8 @@
 #include "SlotTable.h"
 #include "TSlotButton.h"
 
-#include <QGuiApplication>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
 #include <QScreen>
@@ -234,9 +234,10 @@ void TForm1::layOut()
             // (they are hinted at their size): its font shrinks on until it fits the width its
             // label has, counts with three digits.
             labelFont.setPointSizeF(m_layout.designPoints(8));
-            const QString widest = item.part == BoardLayout::LegendPart::Counter ? QStringLiteral("000") : label->text();
-            while (labelFont.pointSizeF() > 1.0
-                   && QFontMetrics(labelFont, label).horizontalAdvance(widest) + 1 > label->width())
+            const QString widest =
+                item.part == BoardLayout::LegendPart::Counter ? QStringLiteral("000") : label->text();
+            while (labelFont.pointSizeF() > 1.0 &&
+                   QFontMetrics(labelFont, label).horizontalAdvance(widest) + 1 > label->width())
                 labelFont.setPointSizeF(labelFont.pointSizeF() * 0.96);
         }
         label->setFont(labelFont);
@@ -397,10 +398,15 @@ void TForm1::fitLabel(QLabel* label)
 {
     // Labels size themselves to their text, so that nothing is ever cut: wider only, never
     // narrower than designed, and a right-aligned label keeps its right edge.
-    // Higher too, upwards, where its line or the accents on its capitals need it.
+    // Higher too, upwards, where its line or the accents on its capitals need it. At a
+    // fractional device pixel ratio the metrics are the device's rounded to whole pixels of the
+    // window, and the label's edge is rounded to the device's: a pixel more keeps the accents.
     const QFontMetrics metrics = label->fontMetrics();
     const int needed = metrics.horizontalAdvance(label->text()) + 1;
-    const int neededHeight = std::max(metrics.height(), metrics.descent() - metrics.boundingRect(label->text()).top());
+    const qreal ratio = label->devicePixelRatioF();
+    const int rounding = ratio == std::floor(ratio) ? 0 : 1;
+    const int neededHeight =
+        std::max(metrics.height(), metrics.descent() - metrics.boundingRect(label->text()).top()) + rounding;
     QRect geometry = label->geometry();
     if (needed <= geometry.width() && neededHeight <= geometry.height())
         return;
