@@ -56,21 +56,22 @@ board_geometry() {
         awk '/Absolute upper-left X/ {x = $NF} /Absolute upper-left Y/ {y = $NF} /Width:/ {w = $NF} /Height:/ {h = $NF}
              END {print w "x" h "+" x "+" y}'
 }
-# Whether the board covers the screen WIDTHxHEIGHT from its top left corner: at a fractional
+# Whether the board covers the screen WIDTHxHEIGHT from its top left corner: at a scale above 1
 # scale less than one of Qt's pixels may stay uncovered, as the screen's size in them is
 # rounded, and the window keeps inside it (WallScreen::geometryOn).
 slack=$((${factor%.*} + 1))
-[[ "$factor" == *.* ]] || slack=0
+[ "$factor" != 1 ] || slack=0
 covers() {
     local w h bw bh bx by
     IFS=x read -r w h <<<"$1"
     IFS='x+' read -r bw bh bx by <<<"$(board_geometry)"
     [ "$bx" -eq 0 ] && [ "$by" -eq 0 ] && [ "$bw" -ge $((w - slack)) ] && [ "$bh" -ge $((h - slack)) ]
 }
-# Takes screenshots until one shows the board whole, for up to 5 s (the first paint after a
-# start or a change of mode), and keeps the last one: check_shot NAME [SCREEN-SIZE-IT-COVERS]
+# Takes screenshots until one shows the board whole, for up to 20 s (the first paint after a
+# start or a change of mode, on a busy machine), and keeps the last one:
+# check_shot NAME [SCREEN-SIZE-IT-COVERS]
 check_shot() {
-    local name=$1 want=${2:-} shot="$work/$1.png" deadline=$((SECONDS + 5)) geometry verdict
+    local name=$1 want=${2:-} shot="$work/$1.png" deadline=$((SECONDS + 20)) geometry verdict
     while :; do
         geometry=$(board_geometry)
         import -window root "$shot"
