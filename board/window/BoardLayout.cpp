@@ -139,14 +139,31 @@ qreal BoardLayout::designFit(QSize clientSize)
 {
     if (clientSize.width() < 1 || clientSize.height() < 1)
         return 1.0;
-    return std::min({1.0, qreal(clientSize.width()) / DesignClientSize.width(),
-                     qreal(clientSize.height()) / DesignClientSize.height()});
+    const qreal fit = std::min({1.0, qreal(clientSize.width()) / DesignClientSize.width(),
+                                qreal(clientSize.height()) / DesignClientSize.height()});
+    // A window a few pixels short of the design (1366 pixels wide) keeps the design's pixels,
+    // as it always did: the last four pixels of the grid stay off its right edge.
+    return fit >= 0.99 ? 1.0 : fit;
 }
 
 BoardLayout BoardLayout::design(QSize clientSize)
 {
     BoardLayout layout;
     const qreal s = designFit(clientSize);
+    if (s == 1.0) {
+        layout.m_clock = ClockDesignRect;
+        // Aligned to the right edge, as high as the client area.
+        layout.m_panel1 = QRect(clientSize.width() - Panel1DesignWidth, 0, Panel1DesignWidth, clientSize.height());
+        for (int row = 1; row <= SlotTable::RowCount; ++row)
+            layout.m_rows[row - 1] =
+                QRect(1, 1 + (row - 1) * RowPanelDesignHeight, Panel1DesignWidth - 2, RowPanelDesignHeight);
+        for (int i = 0; i < SlotTable::SlotCount; ++i) {
+            const auto edges = designColumnEdges(SlotTable::row(i));
+            const int column = SlotTable::column(i);
+            layout.m_slots[i] = QRect(edges[column], 1, edges[column + 1] - edges[column], SlotDesignSize.height());
+        }
+        return layout;
+    }
     layout.m_scale = s;
     layout.m_slotScale = s;
     layout.m_balloonScale = s;

@@ -189,6 +189,16 @@ void TestBoardLayout::designFitsTheScreen()
                                 .arg(client.width())
                                 .arg(client.height())));
         QVERIFY(qAbs(slot.height() - 65 * s) <= 1);
+        // Side by side in their row, as wide as designed, in proportion; the last one of a row
+        // gives up what rounding takes, up to two pixels, to stay inside it.
+        const int designWidth = BoardLayout::isWideSlot(SlotTable::row(i), SlotTable::column(i)) ? 66 : 64;
+        const int rounding = SlotTable::column(i) == SlotTable::ColumnCount ? 3 : 1;
+        QVERIFY2(qAbs(slot.width() - designWidth * s) <= rounding,
+                 qPrintable(QStringLiteral("slot %1 is %2 wide").arg(i).arg(slot.width())));
+        if (SlotTable::column(i) > 1) {
+            const QRect before = layout.slot(SlotTable::slotIndexAt(SlotTable::row(i), SlotTable::column(i) - 1));
+            QCOMPARE(layout.slot(i).left(), before.right() + 1);
+        }
     }
 
     // The legend's labels inside the frame, none over another; each text as the device
