@@ -196,17 +196,15 @@ BoardLayout BoardLayout::design(QSize clientSize)
         layout.m_rows[row - 1] = QRect(1, top, panelWidth - 2, 1 + edge(row * RowPanelDesignHeight) - top);
     }
     for (int i = 0; i < SlotTable::SlotCount; ++i) {
-        const int row = SlotTable::row(i);
+        const std::array<int, SlotTable::ColumnCount + 2> edges = designColumnEdges(SlotTable::row(i));
         const int column = SlotTable::column(i);
-        const auto edges = designColumnEdges(row);
-        const int left = 1 + edge(edges[column] - 1);
+        const int left = 1 + scaled(edges[column] - 1, s);
+        int right = 1 + scaled(edges[column + 1] - 1, s);
         // Rounded, the last slot would reach a pixel past where the design's does, at the
         // row's right edge (and two past it in the rows with a wide slot).
-        const int designRowEnd = Panel1DesignWidth - 1;
-        const int right = column < SlotTable::ColumnCount ? 1 + edge(edges[column + 1] - 1)
-                                                          : std::min(1 + edge(edges[column + 1] - 1),
-                                                                     edges[column + 1] - designRowEnd + panelWidth - 1);
-        layout.m_slots[i] = QRect(left, 1, right - left, edge(SlotDesignSize.height()));
+        if (column == SlotTable::ColumnCount)
+            right = std::min(right, edges[column + 1] - (Panel1DesignWidth - 1) + panelWidth - 1);
+        layout.m_slots[i] = QRect(left, 1, right - left, scaled(SlotDesignSize.height(), s));
     }
     return layout;
 }
