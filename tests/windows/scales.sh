@@ -123,7 +123,11 @@ check_shot() {
             w=$((w + 2 * x)) h=$((h + 2 * x)) y=$((y - x)) x=0
         fi
         geometry="${w}x$h+$x+$y"
-        if [ -n "$covered" ] && [ "$geometry" != "${aw}x$ah+0+0" ]; then
+        # Covering: at 150 % the 1366 pixels of a screen are 910.67 of Qt's, rounded to 911,
+        # and a full-screen window then takes one device pixel more than the screen (known,
+        # left as Qt and Wine have it); the picture on the screen is checked all the same.
+        if [ -n "$covered" ] && { [ $x -ne 0 ] || [ $y -ne 0 ] || [ $((w - aw)) -lt -2 ] || [ $((w - aw)) -gt 1 ] ||
+            [ $((h - ah)) -lt -2 ] || [ $((h - ah)) -gt 1 ]; }; then
             verdict="the board is at $geometry, not covering its ${aw}x$ah screen"
         else
             verdict=$("$root/tests/support/tools/board-shot.py" "$shot" "$geometry") && break
