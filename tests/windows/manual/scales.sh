@@ -5,13 +5,18 @@
 # rows, the clock whole and clear of them, the legend's frame closed around its texts and the
 # lines between the rows (tests/support/tools/board-shot.py).
 #
-#   tests/windows/scales.sh BUILD_DIR [DPI...]      96 120 144 168 192 288 unless told
+#   tests/windows/manual/scales.sh BUILD_DIR [DPI...]      96 120 144 168 192 288 unless told
+#
+# Not yet among the checks that scripts/windows/test.sh runs: at 144 DPI the wall board on a
+# 1366 x 768 screen is a device pixel wider than the screen, and a legend text touches its
+# frame there. Run it by hand in the environment test.sh makes.
 #
 # It runs in what scripts/windows/test.sh sets up (a Wine prefix, the test server) on an X
 # server of its own as large as the largest screen, on a Wine virtual desktop of each size in
 # turn: it is the screen, as Windows has it (without a window manager a maximized window
 # keeps its restored size on the X screen, while Windows believes it maximized). How the wall
-# board follows a change of the screen's mode is e2e.sh's. SARTELO_SHOTS_DIR, where set, keeps the screenshots. The DPI setting, the desktop
+# board follows a change of the screen's mode is e2e.sh's. SARTELO_SHOTS_DIR, where set, keeps
+# the screenshots. The DPI setting, the desktop
 # settings, the database and the X server go again at the end, pass or fail.
 set -euo pipefail
 
@@ -21,7 +26,7 @@ shift
 dpis=("$@")
 [ ${#dpis[@]} -gt 0 ] || dpis=(96 120 144 168 192 288)
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-root=$(cd "$here/../.." && pwd)
+root=$(cd "$here/../../.." && pwd)
 scripts=${SARTELO_SCRIPTS_DIR:-$root/scripts}
 program=$build/Sartelo/Sartelo.exe
 wine=${SARTELO_WINE64:-/usr/lib/wine/wine64}
