@@ -17,6 +17,7 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QTimer>
+#include <algorithm>
 #include <iterator>
 #include <limits>
 #include <memory>
@@ -240,10 +241,17 @@ int runBoard(TForm1::Mode mode, const ConnectionSettings& settings)
     });
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, Form1.get(), [&Form1] { Form1.reset(); });
 
-    // Centred on the desktop when restored, maximized as it starts.
+    // Centred on the desktop when restored, maximized as it starts. Restored, it is the
+    // design's client size, or the largest scale of it that fits the screen's available area,
+    // as the board then draws it: a screen's scale can leave fewer pixels than the design has.
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect restored(QPoint(), TForm1::DesignClientSize);
-        restored.moveCenter(screen->availableGeometry().center());
+        const QRect available = screen->availableGeometry();
+        const QSize whole = TForm1::DesignClientSize;
+        // Two pixels spare: at a fractional scale the available area and its centre are rounded.
+        const qreal fit = std::min({1.0, qreal(available.width() - 2) / whole.width(),
+                                    qreal(available.height() - 2) / whole.height()});
+        QRect restored(QPoint(), QSize(int(whole.width() * fit), int(whole.height() * fit)));
+        restored.moveCenter(available.center());
         Form1->setGeometry(restored);
     }
     if (mode == TForm1::Mode::Wall) {

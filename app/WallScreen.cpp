@@ -5,6 +5,7 @@
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
+#include <cmath>
 
 WallScreen::WallScreen(QWidget* window)
     : QObject(window)
@@ -31,7 +32,8 @@ void WallScreen::fill()
     // Whatever the window's state says: without a window manager, "full screen" no longer
     // holds once the window has been given a geometry, and so only the first change of the
     // screen was followed while that state decided.
-    if (m_window->geometry() == screen->geometry())
+    const QRect wanted = geometryOn(screen);
+    if (m_window->geometry() == wanted)
         return;
 #ifdef Q_OS_WIN
     // Windows draws a full-screen window without its frame, and puts the frame back for a
@@ -39,12 +41,30 @@ void WallScreen::fill()
     // geometry and enters it again, without a frame.
     if (m_window->isFullScreen()) {
         m_window->setWindowState(m_window->windowState() & ~Qt::WindowFullScreen);
-        m_window->setGeometry(screen->geometry());
+        m_window->setGeometry(wanted);
         m_window->setWindowState(m_window->windowState() | Qt::WindowFullScreen);
         return;
     }
 #endif
-    m_window->setGeometry(screen->geometry());
+    m_window->setGeometry(wanted);
+}
+
+QRect WallScreen::geometryOn(const QScreen* screen)
+{
+    const QRect logical = screen->geometry();
+    const qreal ratio = screen->devicePixelRatio();
+    if (ratio == std::floor(ratio))
+        return logical;
+    // The fewest device pixels the screen may have for its size to round to `pixels`, and the
+    // largest size whose device pixels, rounded as Qt rounds them, are no more.
+    auto within = [ratio](int pixels) {
+        const int device = int(std::ceil((pixels - 0.5) * ratio));
+        int fitting = pixels;
+        while (fitting > 1 && qRound(fitting * ratio) > device)
+            --fitting;
+        return fitting;
+    };
+    return QRect(logical.topLeft(), QSize(within(logical.width()), within(logical.height())));
 }
 
 void WallScreen::follow(QScreen* screen)

@@ -3,6 +3,7 @@
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
+#include <QRect>
 
 class QScreen;
 class QWidget;
@@ -21,6 +22,11 @@ public:
 
     // The geometry the window is given now: its screen's, or none without a screen.
     void fill();
+
+    // The geometry that covers `screen` without leaving it: the screen's own, but at a
+    // fractional device pixel ratio, where the screen's size in device-independent pixels is
+    // rounded up, as much smaller as keeps the window's device pixels on the screen.
+    static QRect geometryOn(const QScreen* screen);
 
 private:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -13,6 +13,8 @@ packages=(
     # dbus-x11 is dbus-launch, with which a program would have a bus autolaunched: the
     # check that the board has none started needs it there to prove anything.
     python3 openssl dbus-daemon dbus-x11
+    # Reading whole screenshots of the board at every display scale (board-shot.py).
+    python3-numpy python3-scipy
     nftables iproute2
     dpkg-dev file desktop-file-utils lintian
     # The translations: qt_add_translations (qt6-tools-dev), lupdate and lrelease

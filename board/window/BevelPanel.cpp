@@ -1,5 +1,7 @@
 #include "BevelPanel.h"
 
+#include "DeviceLines.h"
+
 #include <QPainter>
 
 BevelPanel::BevelPanel(QWidget* parent)
@@ -42,12 +44,10 @@ void BevelPanel::paintEvent(QPaintEvent*)
     const QColor dark = palette().color(QPalette::Dark);
     const QColor& topLeft = m_bevel == Bevel::Raised ? light : dark;
     const QColor& bottomRight = m_bevel == Bevel::Raised ? dark : light;
-    const QRect r = rect();
     // Bottom and right last, so they own the two corners they share with the light edge.
-    painter.setPen(topLeft);
-    painter.drawLine(r.topLeft(), r.topRight());
-    painter.drawLine(r.topLeft(), r.bottomLeft());
-    painter.setPen(bottomRight);
-    painter.drawLine(r.bottomLeft(), r.bottomRight());
-    painter.drawLine(r.topRight(), r.bottomRight());
+    const DeviceLines lines(this);
+    painter.fillRect(lines.top(), topLeft);
+    painter.fillRect(lines.left(), topLeft);
+    painter.fillRect(lines.bottom(), bottomRight);
+    painter.fillRect(lines.right(), bottomRight);
 }

@@ -135,20 +135,76 @@ int scaled(qreal designPixels, qreal scale)
 
 } // namespace
 
+qreal BoardLayout::designFit(QSize clientSize)
+{
+    if (clientSize.width() < 1 || clientSize.height() < 1)
+        return 1.0;
+    const qreal fit = std::min({1.0, qreal(clientSize.width()) / DesignClientSize.width(),
+                                qreal(clientSize.height()) / DesignClientSize.height()});
+    // A window a few pixels short of the design (1366 pixels wide) keeps the design's pixels,
+    // as it always did: the last four pixels of the grid stay off its right edge.
+    return fit >= 0.99 ? 1.0 : fit;
+}
+
 BoardLayout BoardLayout::design(QSize clientSize)
 {
     BoardLayout layout;
-    layout.m_clock = ClockDesignRect;
+    const qreal s = designFit(clientSize);
+    if (s == 1.0) {
+        layout.m_clock = ClockDesignRect;
+        // Aligned to the right edge, as high as the client area.
+        layout.m_panel1 = QRect(clientSize.width() - Panel1DesignWidth, 0, Panel1DesignWidth, clientSize.height());
+        for (int row = 1; row <= SlotTable::RowCount; ++row)
+            layout.m_rows[row - 1] =
+                QRect(1, 1 + (row - 1) * RowPanelDesignHeight, Panel1DesignWidth - 2, RowPanelDesignHeight);
+        for (int i = 0; i < SlotTable::SlotCount; ++i) {
+            const auto edges = designColumnEdges(SlotTable::row(i));
+            const int column = SlotTable::column(i);
+            layout.m_slots[i] = QRect(edges[column], 1, edges[column + 1] - edges[column], SlotDesignSize.height());
+        }
+        return layout;
+    }
+    layout.m_scale = s;
+    layout.m_slotScale = s;
+    layout.m_balloonScale = s;
+    // Edges are scaled, not sizes: parts that touch as designed touch at every scale.
+    auto edge = [s](int designPixels) {
+        return scaled(designPixels, s);
+    };
+    auto rect = [&edge](QRect designRect) {
+        return QRect(QPoint(edge(designRect.left()), edge(designRect.top())),
+                     QPoint(edge(designRect.right() + 1) - 1, edge(designRect.bottom() + 1) - 1));
+    };
+    // The clock stays round.
+    layout.m_clock = QRect(edge(ClockDesignRect.left()), edge(ClockDesignRect.top()), edge(ClockDesignRect.width()),
+                           edge(ClockDesignRect.height()));
+    layout.m_frame = rect(Shape1DesignRect);
+    layout.m_title = rect(Label1DesignRect);
+    for (std::size_t i = 0; i < LegendDesignRows.size(); ++i)
+        layout.m_legendRows[i] = {rect(LegendDesignRows[i].picture), rect(LegendDesignRows[i].counter),
+                                  rect(LegendDesignRows[i].text)};
+    layout.m_legendCarPixels = std::max(1, edge(LegendCarDesignPixels));
+    const int legendFont = std::max(1, edge(designPixelHeight(8)));
+    layout.m_titlePixels = legendFont;
+    layout.m_counterPixels = legendFont;
+    layout.m_textPixels = legendFont;
     // Aligned to the right edge, as high as the client area.
-    layout.m_panel1 = QRect(clientSize.width() - Panel1DesignWidth, 0, Panel1DesignWidth, clientSize.height());
-    for (int row = 1; row <= SlotTable::RowCount; ++row)
-        layout.m_rows[row - 1] =
-            QRect(1, 1 + (row - 1) * RowPanelDesignHeight, Panel1DesignWidth - 2, RowPanelDesignHeight);
+    const int panelWidth = edge(Panel1DesignWidth);
+    layout.m_panel1 = QRect(clientSize.width() - panelWidth, 0, panelWidth, clientSize.height());
+    for (int row = 1; row <= SlotTable::RowCount; ++row) {
+        const int top = 1 + edge((row - 1) * RowPanelDesignHeight);
+        layout.m_rows[row - 1] = QRect(1, top, panelWidth - 2, 1 + edge(row * RowPanelDesignHeight) - top);
+    }
     for (int i = 0; i < SlotTable::SlotCount; ++i) {
-        const int row = SlotTable::row(i);
+        const std::array<int, SlotTable::ColumnCount + 2> edges = designColumnEdges(SlotTable::row(i));
         const int column = SlotTable::column(i);
-        const auto edges = designColumnEdges(row);
-        layout.m_slots[i] = QRect(edges[column], 1, edges[column + 1] - edges[column], SlotDesignSize.height());
+        const int left = 1 + scaled(edges[column] - 1, s);
+        int right = 1 + scaled(edges[column + 1] - 1, s);
+        // Rounded, the last slot would reach a pixel past where the design's does, at the
+        // row's right edge (and two past it in the rows with a wide slot).
+        if (column == SlotTable::ColumnCount)
+            right = std::min(right, edges[column + 1] - (Panel1DesignWidth - 1) + panelWidth - 1);
+        layout.m_slots[i] = QRect(left, 1, right - left, scaled(SlotDesignSize.height(), s));
     }
     return layout;
 }

@@ -18,6 +18,8 @@ public:
     static constexpr QSize DesignClientSize{1370, 513};
     static constexpr int Panel1DesignWidth = 962;
     static constexpr int RowPanelDesignHeight = 67;
+    // The client height that shows all eight rows whole, Panel1's borders included.
+    static constexpr int SlotAreaDesignHeight = 8 * RowPanelDesignHeight + 2;
     static constexpr QSize SlotDesignSize{64, 65};
     static constexpr int WideSlotDesignWidth = 66;
     // The legend's frame, and the legend column it stands in on a wall screen.
@@ -59,8 +61,12 @@ public:
         Mark,    // the live-or-stale mark; wall layout only
     };
 
-    // The designed layout in a client area of `clientSize`.
+    // The designed layout in a client area of `clientSize`: pixel for pixel where the design
+    // fits, and otherwise at the largest scale that fits (designFit), in its proportions.
     static BoardLayout design(QSize clientSize);
+    // The scale at which the design fits `clientSize`, at most 1: a screen of high DPI can
+    // leave fewer device-independent pixels than the design has.
+    static qreal designFit(QSize clientSize);
     // The wall layout, filling a client area of `clientSize`. The band's labels and the
     // captions are measured in Tahoma as this system's font engine draws it: call it with a
     // QGuiApplication, after ensureTahoma().
@@ -70,8 +76,12 @@ public:
     static bool isWideSlot(int row, int column) { return (row == 2 && column == 15) || (row == 3 && column == 6); }
 
     bool isWall() const { return m_wall; }
-    // Design pixels to window pixels for the wall band, the window's own font and margins.
+    // Design pixels to window pixels for the wall band, the window's own font and margins; as
+    // designed, the design's fit (1 where the design fits).
     qreal scale() const { return m_scale; }
+    // A designed font's point size as the designed layout draws it, fractional where the
+    // design is drawn smaller than it is.
+    qreal designPoints(int pointSize) const { return pointSize * m_scale; }
     // Design pixels to window pixels for what a slot draws, its pictures and margins.
     qreal slotScale() const { return m_slotScale; }
     // Design pixels to window pixels for the balloon and, on a wall screen, the error box:

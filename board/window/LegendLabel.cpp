@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QStyle>
 #include <QTextDocument>
+#include <algorithm>
+#include <cmath>
 
 LegendLabel::LegendLabel(const QString& text, QWidget* parent)
     : QLabel(text, parent)
@@ -54,7 +56,13 @@ void LegendLabel::paintEvent(QPaintEvent* event)
     drawFrame(&painter);
     const Qt::Alignment alignment = QStyle::visualAlignment(layoutDirection(), this->alignment());
     const QRect area = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
-    for (int shift = 0; shift <= m_overstrike; ++shift)
-        style()->drawItemText(&painter, area.translated(shift, 0), int(alignment), palette(), isEnabled(), text(),
-                              foregroundRole());
+    // In device pixels: at a device pixel ratio above 1, a pixel of the window is several.
+    const qreal ratio = devicePixelRatioF();
+    const int shifts = std::max(1, int(std::lround(boldOverstrikeF(font()) * ratio)));
+    for (int shift = 0; shift <= shifts; ++shift) {
+        painter.save();
+        painter.translate(shift / ratio, 0);
+        style()->drawItemText(&painter, area, int(alignment), palette(), isEnabled(), text(), foregroundRole());
+        painter.restore();
+    }
 }

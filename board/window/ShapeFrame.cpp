@@ -1,5 +1,7 @@
 #include "ShapeFrame.h"
 
+#include "DeviceLines.h"
+
 #include <QPainter>
 
 ShapeFrame::ShapeFrame(QWidget* parent)
@@ -10,6 +12,7 @@ void ShapeFrame::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.fillRect(rect(), palette().color(QPalette::Button));
-    painter.setPen(Qt::black);
-    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    const DeviceLines lines(this);
+    for (const QRectF& line : {lines.top(), lines.left(), lines.bottom(), lines.right()})
+        painter.fillRect(line, Qt::black);
 }

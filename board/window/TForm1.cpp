@@ -13,6 +13,7 @@
 #include "SlotTable.h"
 #include "TSlotButton.h"
 
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
@@ -209,27 +210,43 @@ void TForm1::createSlotArea()
 
 void TForm1::layOut()
 {
+    const qreal laidOutScale = m_layout.scale();
     m_layout = m_mode == Mode::Wall ? BoardLayout::wall(size()) : BoardLayout::design(size());
     Panel1->setGeometry(m_layout.panel1());
-    if (m_mode == Mode::Design && m_shown[0])
-        return; // as designed, only Panel1 follows the window
+    // As designed, only Panel1 follows the window, unless the design no longer fits it at the
+    // scale it is drawn at.
+    if (m_mode == Mode::Design && m_shown[0] && m_layout.scale() == laidOutScale)
+        return;
 
     if (m_mode == Mode::Wall) {
         QFont formFont = font();
         formFont.setPixelSize(m_layout.fontPixels(BoardLayout::designPixelHeight(8)));
         setFont(formFont);
-        for (const LegendItem& item : m_legend) {
-            item.widget->setGeometry(m_layout.legendRect(item.part, item.row));
-            if (const int pixels = m_layout.legendPixels(item.part); pixels > 0) {
-                QFont labelFont = tahoma(8, item.bold);
-                labelFont.setPixelSize(pixels);
-                item.widget->setFont(labelFont);
-                fitLabel(static_cast<QLabel*>(item.widget));
-            }
-        }
-        if (m_errorBox)
-            m_errorBox->setFont(errorBoxFont());
     }
+    for (const LegendItem& item : m_legend) {
+        item.widget->setGeometry(m_layout.legendRect(item.part, item.row));
+        if (m_layout.legendPixels(item.part) <= 0)
+            continue;
+        QFont labelFont = tahoma(8, item.bold);
+        auto* label = static_cast<QLabel*>(item.widget);
+        if (m_mode == Mode::Wall) {
+            labelFont.setPixelSize(m_layout.legendPixels(item.part));
+        } else if (m_layout.scale() < 1.0) {
+            // Drawn smaller than designed, a text's advances do not shrink quite in proportion
+            // (they are hinted at their size): its font shrinks on until it fits the width its
+            // label has, counts with three digits.
+            labelFont.setPointSizeF(m_layout.designPoints(8));
+            const QString widest =
+                item.part == BoardLayout::LegendPart::Counter ? QStringLiteral("000") : label->text();
+            while (labelFont.pointSizeF() > 1.0 &&
+                   QFontMetrics(labelFont, label).horizontalAdvance(widest) + 1 > label->width())
+                labelFont.setPointSizeF(labelFont.pointSizeF() * 0.96);
+        }
+        label->setFont(labelFont);
+        fitLabel(label);
+    }
+    if (m_mode == Mode::Wall && m_errorBox)
+        m_errorBox->setFont(errorBoxFont());
     cxClock1->setGeometry(m_layout.clock());
     for (int row = 1; row <= SlotTable::RowCount; ++row)
         m_rowPanels[row - 1]->setGeometry(m_layout.rowPanel(row));
@@ -256,8 +273,9 @@ void TForm1::drawPictures()
     for (std::size_t pair = 0; pair < slotStatuses.size(); ++pair) {
         const QString name = QLatin1String(slotStatuses[pair].pairName);
         for (bool hover : {false, true}) {
-            // As designed, the committed pictures; on a wall screen, drawn for the size shown.
-            m_pictures[pair][hover] = m_mode == Mode::Design
+            // The committed pictures where they are drawn at their own size, for a ratio they
+            // were drawn for; otherwise drawn for the size shown, never a stretched bitmap.
+            m_pictures[pair][hover] = m_mode == Mode::Design && scale == 1.0 && (ratio == 1.0 || ratio == 2.0)
                                           ? loadCarPicture(name, hover, ratio)
                                           : drawCarPicture(name, hover, (hover ? 32 : 48) * scale, ratio);
         }
@@ -383,14 +401,26 @@ void TForm1::fitLabel(QLabel* label)
 {
     // Labels size themselves to their text, so that nothing is ever cut: wider only, never
     // narrower than designed, and a right-aligned label keeps its right edge.
-    const int needed = label->fontMetrics().horizontalAdvance(label->text()) + 1;
+    // Higher too, upwards, where its line or the accents on its capitals need it. At a
+    // fractional device pixel ratio the metrics are the device's rounded to whole pixels of the
+    // window, and the label's edge is rounded to the device's: a pixel more keeps the accents.
+    const QFontMetrics metrics = label->fontMetrics();
+    const int needed = metrics.horizontalAdvance(label->text()) + 1;
+    const qreal ratio = label->devicePixelRatioF();
+    const int rounding = ratio == std::floor(ratio) ? 0 : 1;
+    const int neededHeight =
+        std::max(metrics.height(), metrics.descent() - metrics.boundingRect(label->text()).top()) + rounding;
     QRect geometry = label->geometry();
-    if (needed <= geometry.width())
+    if (needed <= geometry.width() && neededHeight <= geometry.height())
         return;
-    if (label->alignment() & Qt::AlignRight)
-        geometry.setLeft(geometry.right() - needed + 1);
-    else
-        geometry.setWidth(needed);
+    if (needed > geometry.width()) {
+        if (label->alignment() & Qt::AlignRight)
+            geometry.setLeft(geometry.right() - needed + 1);
+        else
+            geometry.setWidth(needed);
+    }
+    if (neededHeight > geometry.height())
+        geometry.setTop(geometry.bottom() - neededHeight + 1);
     label->setGeometry(geometry);
 }
 

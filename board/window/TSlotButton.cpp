@@ -145,7 +145,7 @@ void TSlotButton::applyCaptionFont()
     else if (m_contentScale == 1.0)
         captionFont.setPointSize(m_fontPointSize);
     else
-        captionFont.setPixelSize(std::max(1, scaled(BoardLayout::designPixelHeight(m_fontPointSize))));
+        captionFont.setPointSizeF(m_fontPointSize * m_contentScale);
     captionFont.setBold(m_fontBold);
     captionFont.setItalic(m_fontItalic);
     captionFont.setUnderline(m_fontUnderline);

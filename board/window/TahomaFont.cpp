@@ -46,7 +46,7 @@ qreal stemWidth(const QFont& font)
 
 } // namespace
 
-int boldOverstrike(const QFont& font)
+qreal boldOverstrikeF(const QFont& font)
 {
     if (!font.bold())
         return 0;
@@ -56,5 +56,11 @@ int boldOverstrike(const QFont& font)
     // A bold face of its own draws its stems a good deal wider than the regular face.
     if (regularStem <= 0 || stemWidth(font) > 1.25 * regularStem)
         return 0;
-    return std::max(1, int(std::lround(regularStem)));
+    return regularStem;
+}
+
+int boldOverstrike(const QFont& font)
+{
+    const qreal stem = boldOverstrikeF(font);
+    return stem > 0 ? std::max(1, int(std::lround(stem))) : 0;
 }

@@ -17,3 +17,6 @@ QString ensureTahoma();
 // regular's strokes on the bold's wider advances. For it the regular stroke's width, at least 1,
 // so that the strokes come out about twice as wide, as in the bitmaps.
 int boldOverstrike(const QFont& font);
+// The same in fractions of a pixel, for drawing it in device pixels: 0 where the font draws
+// bold by itself.
+qreal boldOverstrikeF(const QFont& font);

@@ -88,6 +88,8 @@ class TestBoardLayout : public QObject
 private slots:
     void initTestCase() { ensureTahoma(); }
     void designIsThePixels();
+    void designFitsTheScreen_data();
+    void designFitsTheScreen();
     void wallFillsTheScreen_data();
     void wallFillsTheScreen();
     void wallFollowsTheWindow();
@@ -120,6 +122,111 @@ void TestBoardLayout::designIsThePixels()
     QCOMPARE(layout.slot(SlotTable::slotIndexAt(2, 15)), QRect(1 + 14 * 64, 1, 66, 65));
     QCOMPARE(layout.slot(SlotTable::slotIndexAt(3, 7)), QRect(1 + 5 * 64 + 66, 1, 64, 65));
     QCOMPARE(layout.slot(SlotTable::slotIndexAt(1, 1)), QRect(1, 1, 64, 65));
+}
+
+void TestBoardLayout::designFitsTheScreen_data()
+{
+    QTest::addColumn<QSize>("screen");
+    QTest::addColumn<qreal>("ratio");
+    for (QSize screen : {QSize(1366, 768), QSize(1920, 1080), QSize(3840, 2160)})
+        for (qreal ratio : {1.0, 1.25, 1.5, 1.75, 2.0, 3.0})
+            QTest::addRow("%dx%d at %d%%", screen.width(), screen.height(), int(ratio * 100)) << screen << ratio;
+}
+
+// The board as designed on a screen of `screen` device pixels at a device pixel ratio: the
+// window has the screen's size in device-independent pixels, less a taskbar of 40 device
+// pixels. Every part lies inside it, in the design's proportions, none over another, and
+// each text fits its label as the screen's font engine draws it, at the device's pixels.
+void TestBoardLayout::designFitsTheScreen()
+{
+    QFETCH(QSize, screen);
+    QFETCH(qreal, ratio);
+    const QSize client(int(screen.width() / ratio), int((screen.height() - 40) / ratio));
+    const BoardLayout layout = BoardLayout::design(client);
+    const qreal s = layout.scale();
+    QVERIFY(s > 0 && s <= 1.0);
+    // The design where it fits, pixel for pixel: 1920 x 1080 at 100 % and more.
+    if (client.width() >= 1370 && client.height() >= 513) {
+        QCOMPARE(s, 1.0);
+        QCOMPARE(layout.legendRect(Part::Title), legendDesign[0]);
+        QCOMPARE(layout.legendRect(Part::Text, 1), legendDesign[4]);
+    } else {
+        // Drawn no smaller than the screen needs: it fills the width or the height.
+        QVERIFY2(std::lround(1370 * s) >= client.width() - 1 || std::lround(513 * s) >= client.height() - 1,
+                 qPrintable(QStringLiteral("drawn at %1").arg(s)));
+    }
+    const QRect window(QPoint(), client);
+    const QRect panel1 = layout.panel1();
+    QVERIFY(window.contains(panel1));
+    // The rows inside Panel1 down to the eighth, as high as the window allows.
+    QVERIFY(layout.rowPanel(8).bottom() + panel1.top() <= window.bottom() || client.height() < 538 * s);
+    const QRect frame = layout.legendRect(Part::Frame);
+    std::vector<std::pair<QString, QRect>> parts = {{QStringLiteral("frame"), frame},
+                                                    {QStringLiteral("clock"), layout.clock()},
+                                                    {QStringLiteral("Panel1"), panel1}};
+    for (const auto& part : parts)
+        QVERIFY2(window.contains(part.second), qPrintable(part.first + QStringLiteral(" leaves the window")));
+    for (std::size_t i = 0; i < parts.size(); ++i)
+        for (std::size_t j = 0; j < i; ++j)
+            QVERIFY2(!parts[i].second.intersects(parts[j].second),
+                     qPrintable(parts[i].first + QStringLiteral(" over ") + parts[j].first));
+    // In proportion: the clock as wide as it is high, the design's share of the window.
+    QCOMPARE(layout.clock().width(), layout.clock().height());
+    QVERIFY(qAbs(layout.clock().width() - 130 * s) <= 1);
+    QVERIFY(qAbs(panel1.width() - 962 * s) <= 1);
+    QVERIFY(qAbs(frame.width() - 268 * s) <= 1 && qAbs(frame.height() - 146 * s) <= 1);
+    for (int i = 0; i < 120; ++i) {
+        const QRect slot = slotInWindow(layout, i);
+        // The two rows with a wide slot run two design pixels past their row, as designed.
+        const int past = SlotTable::row(i) == 2 || SlotTable::row(i) == 3 ? int(std::ceil(2 * s)) + 1 : 0;
+        QVERIFY2(window.contains(slot.adjusted(0, 0, -past, 0)),
+                 qPrintable(QStringLiteral("slot %1 at %2,%3 %4x%5 in %6x%7")
+                                .arg(i)
+                                .arg(slot.x())
+                                .arg(slot.y())
+                                .arg(slot.width())
+                                .arg(slot.height())
+                                .arg(client.width())
+                                .arg(client.height())));
+        QVERIFY(qAbs(slot.height() - 65 * s) <= 1);
+        // Side by side in their row, as wide as designed, in proportion; the last one of a row
+        // gives up what rounding takes, up to two pixels, to stay inside it.
+        const int designWidth = BoardLayout::isWideSlot(SlotTable::row(i), SlotTable::column(i)) ? 66 : 64;
+        const int rounding = SlotTable::column(i) == SlotTable::ColumnCount ? 3 : 1;
+        QVERIFY2(qAbs(slot.width() - designWidth * s) <= rounding,
+                 qPrintable(QStringLiteral("slot %1 is %2 wide").arg(i).arg(slot.width())));
+        if (SlotTable::column(i) > 1) {
+            const QRect before = layout.slot(SlotTable::slotIndexAt(SlotTable::row(i), SlotTable::column(i) - 1));
+            QCOMPARE(layout.slot(i).left(), before.right() + 1);
+        }
+    }
+
+    // The legend's labels inside the frame, none over another; each text as the device
+    // draws it, at the design's 11 pixels scaled, fits its label's device pixels within the
+    // frame, accents and all.
+    QFont device(QStringLiteral("Tahoma"));
+    device.setPointSizeF(11 * s * ratio * 72 / 96); // the device's pixels, not rounded
+    QFont deviceBold = device;
+    deviceBold.setBold(true);
+    const qreal frameRight = (frame.right() + 1) * ratio;
+    // Where the design is drawn at its own size, its labels are the design's, pixel for pixel
+    // (and Windows' hinted advances at 125 % and 150 % are a pixel wider than this model):
+    // only the scale that the layout chooses is checked against the device's text.
+    auto fits = [&](const QRect& label, const QString& text, const QFont& font) {
+        if (s == 1.0)
+            return true;
+        const QFontMetricsF metrics(font);
+        return label.left() * ratio + metrics.horizontalAdvance(text) <= frameRight - 1 &&
+               metrics.height() <= (label.bottom() + 1) * ratio - frame.top() * ratio;
+    };
+    QVERIFY(fits(layout.legendRect(Part::Title), QStringLiteral("VISÃO GERAL DO PÁTIO"), deviceBold));
+    for (int row = 0; row < 4; ++row) {
+        QVERIFY2(frame.contains(layout.legendRect(Part::Text, row)), qPrintable(legendTexts[row]));
+        QVERIFY2(fits(layout.legendRect(Part::Text, row), legendTexts[row], device), qPrintable(legendTexts[row]));
+        QVERIFY(!layout.legendRect(Part::Counter, row).intersects(layout.legendRect(Part::Text, row)));
+        QVERIFY(!layout.legendRect(Part::Picture, row).intersects(layout.legendRect(Part::Counter, row)));
+        QVERIFY(layout.legendRect(Part::Picture, row).width() >= layout.legendCarPixels());
+    }
 }
 
 void TestBoardLayout::wallFillsTheScreen_data()
