@@ -241,12 +241,12 @@ int runBoard(TForm1::Mode mode, const ConnectionSettings& settings)
     });
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, Form1.get(), [&Form1] { Form1.reset(); });
 
-    // Centred on the desktop when restored, maximized as it starts. Restored, it is the
-    // design's client size, or the largest scale of it that fits the screen's available area,
+    // Centred on the desktop when restored, maximized as it starts. Restored, it shows every
+    // row whole, at the largest scale of the design that fits the screen's available area,
     // as the board then draws it: a screen's scale can leave fewer pixels than the design has.
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect available = screen->availableGeometry();
-        const QSize whole = TForm1::DesignClientSize;
+        const QSize whole(TForm1::DesignClientSize.width(), BoardLayout::SlotAreaDesignHeight);
         // Two pixels spare: at a fractional scale the available area and its centre are rounded.
         const qreal fit = std::min({1.0, qreal(available.width() - 2) / whole.width(),
                                     qreal(available.height() - 2) / whole.height()});
