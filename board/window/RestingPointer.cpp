@@ -44,6 +44,12 @@ bool RestingPointer::eventFilter(QObject* watched, QEvent* event)
         if (m_hidden)
             return true;
         break;
+    case QEvent::Enter:
+        // Nor a hover look: a window that opens or closes under the hidden pointer (an error
+        // box that goes by itself) makes the widget under it think the pointer came in.
+        if (m_hidden && watched->isWidgetType())
+            return true;
+        break;
     default:
         break;
     }
@@ -60,10 +66,9 @@ void RestingPointer::hide()
         balloon->hideBalloon();
     // The pointer stays where it was as far as the window system knows: the widget under it
     // is told that it left, and drops its hover look.
-    m_left = QApplication::widgetAt(QCursor::pos());
-    if (m_left) {
+    if (QWidget* under = QApplication::widgetAt(QCursor::pos())) {
         QEvent leave(QEvent::Leave);
-        QCoreApplication::sendEvent(m_left, &leave);
+        QCoreApplication::sendEvent(under, &leave);
     }
 }
 
@@ -71,12 +76,10 @@ void RestingPointer::show()
 {
     m_hidden = false;
     QGuiApplication::restoreOverrideCursor();
-    // Back over the widget it left: that widget takes its hover again. Over another, the
-    // window system has told both already.
-    if (m_left && QApplication::widgetAt(QCursor::pos()) == m_left) {
-        const QPoint global = QCursor::pos();
-        QEnterEvent enter(m_left->mapFromGlobal(global), m_left->window()->mapFromGlobal(global), global);
-        QCoreApplication::sendEvent(m_left, &enter);
+    // The widget under it takes its hover again; told twice, it has it once.
+    const QPoint global = QCursor::pos();
+    if (QWidget* under = QApplication::widgetAt(global)) {
+        QEnterEvent enter(under->mapFromGlobal(global), under->window()->mapFromGlobal(global), global);
+        QCoreApplication::sendEvent(under, &enter);
     }
-    m_left = nullptr;
 }

@@ -1,10 +1,7 @@
 #pragma once
 
 #include <QObject>
-#include <QPointer>
 #include <QTimer>
-
-class QWidget;
 
 // Hides the pointer of a board that nobody uses at its keyboard: once the pointer has rested
 // for a while it goes, and with it the hover look and the balloon of the widget it rested on,
@@ -31,6 +28,4 @@ private:
 
     QTimer m_rest;
     bool m_hidden = false;
-    // The widget that had the pointer when it went: it is told the pointer left.
-    QPointer<QWidget> m_left;
 };
