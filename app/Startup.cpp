@@ -5,6 +5,7 @@
 #include "ErrorLog.h"
 #include "OptionFiles.h"
 #include "OrderConnection.h"
+#include "RestingPointer.h"
 #include "ScreenAwake.h"
 #include "TForm1.h"
 #include "TahomaFont.h"
@@ -21,6 +22,7 @@
 #include <iterator>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <stop_token>
 
 #ifdef Q_OS_WIN
@@ -184,6 +186,15 @@ int runBoard(TForm1::Mode mode, const ConnectionSettings& settings)
     // for what a failed start names.
     const OptionFilesRead optionFiles = readOptionFiles(settings);
     warnOfReadablePassword(optionFiles);
+    // A wall screen is woken and kept awake, and its pointer goes once it rests, from the
+    // first moment to the last: the start-up box, shown while the server is not yet there
+    // after a power cut, is to be seen from across the room as well.
+    std::optional<ScreenAwake> awake;
+    std::optional<RestingPointer> pointer;
+    if (mode == TForm1::Mode::Wall) {
+        awake.emplace();
+        pointer.emplace(nullptr);
+    }
     // A top-level window has its own taskbar button here; nothing to set up for it.
     std::unique_ptr<TForm1> Form1;
     try {
@@ -255,11 +266,10 @@ int runBoard(TForm1::Mode mode, const ConnectionSettings& settings)
         Form1->setGeometry(restored);
     }
     if (mode == TForm1::Mode::Wall) {
-        // A kiosk board: no title bar, over any panel or taskbar, and the screen never blanks.
-        // Without a window manager to honour "full screen", the window takes the geometry of
-        // its screen itself, and follows it however often it changes.
+        // A kiosk board: no title bar, over any panel or taskbar. Without a window manager to
+        // honour "full screen", the window takes the geometry of its screen itself, and
+        // follows it however often it changes.
         new WallScreen(Form1.get());
-        ScreenAwake awake;
         Form1->showFullScreen();
         QApplication::exec();
         return 0;

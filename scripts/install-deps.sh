@@ -6,10 +6,10 @@ set -euo pipefail
 
 packages=(
     build-essential cmake ninja-build pkg-config
-    qt6-base-dev qt6-base-dev-tools libgl-dev libxcb-screensaver0-dev
+    qt6-base-dev qt6-base-dev-tools libgl-dev libxcb-screensaver0-dev libxcb-dpms0-dev
     libmariadb-dev mariadb-server mariadb-client
     fonts-wine
-    xvfb xdotool x11-utils x11-xserver-utils xauth imagemagick
+    xvfb xdotool x11-utils x11-xserver-utils xauth imagemagick libxfixes3
     # dbus-x11 is dbus-launch, with which a program would have a bus autolaunched: the
     # check that the board has none started needs it there to prove anything.
     python3 openssl dbus-daemon dbus-x11

@@ -117,8 +117,10 @@ bool ScreenAwake::isInhibitedOnBus() const
 
 void ScreenAwake::holdSystemSaver()
 {
-    // Continuous: the request stands until it is replaced, not just for this moment.
-    m_held = SetThreadExecutionState(ES_CONTINUOUS | ES_DISPLAY_REQUIRED) != 0;
+    // Continuous: the request stands until it is replaced, not just for this moment. The
+    // display required wakes a display that has gone dark; the system required keeps the
+    // machine from sleeping under it.
+    m_held = SetThreadExecutionState(ES_CONTINUOUS | ES_DISPLAY_REQUIRED | ES_SYSTEM_REQUIRED) != 0;
 }
 
 ScreenAwake::~ScreenAwake()
@@ -131,6 +133,9 @@ ScreenAwake::~ScreenAwake()
 #include <cstdlib>
 #include <xcb/screensaver.h>
 #include <xcb/xcb.h>
+#ifdef SARTELO_HAVE_XCB_DPMS
+#include <xcb/dpms.h>
+#endif
 
 namespace {
 
@@ -150,6 +155,24 @@ bool suspend(xcb_connection_t* connection, bool suspended)
     return error == nullptr;
 }
 
+// Ends a screen saver or a power saving already on: the suspension only keeps them from
+// coming on. Where the display cannot save power (DPMS not there, or not capable), there is
+// nothing to switch back on.
+void wake(xcb_connection_t* connection)
+{
+    std::free(xcb_request_check(connection, xcb_force_screen_saver_checked(connection, XCB_SCREEN_SAVER_RESET)));
+#ifdef SARTELO_HAVE_XCB_DPMS
+    const xcb_query_extension_reply_t* dpms = xcb_get_extension_data(connection, &xcb_dpms_id);
+    if (!dpms || !dpms->present)
+        return;
+    xcb_dpms_capable_reply_t* capable = xcb_dpms_capable_reply(connection, xcb_dpms_capable(connection), nullptr);
+    const bool canSave = capable && capable->capable;
+    std::free(capable);
+    if (canSave)
+        std::free(xcb_request_check(connection, xcb_dpms_force_level_checked(connection, XCB_DPMS_DPMS_MODE_ON)));
+#endif
+}
+
 } // namespace
 
 void ScreenAwake::holdSystemSaver()
@@ -157,6 +180,7 @@ void ScreenAwake::holdSystemSaver()
     xcb_connection_t* connection = applicationConnection();
     if (!connection)
         return;
+    wake(connection);
     const xcb_query_extension_reply_t* extension = xcb_get_extension_data(connection, &xcb_screensaver_id);
     if (!extension || !extension->present)
         return;

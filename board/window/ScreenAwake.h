@@ -9,10 +9,12 @@
 struct xcb_connection_t;
 
 // Keeps the screen from blanking while it lives, in the ways the desktop offers:
-// - on Windows it tells the system that the display is required, for as long as it lives
-//   (SetThreadExecutionState); Windows drops the request when the program ends.
-// - on X11 it suspends the screen saver and the display's power saving through the
-//   MIT-SCREEN-SAVER extension, on the application's own X connection. The X server lifts
+// - on Windows it tells the system that the display and the system are required, for as
+//   long as it lives (SetThreadExecutionState), which also wakes a display gone dark;
+//   Windows drops the request when the program ends.
+// - on X11 it ends a screen saver or a power saving already on (the core protocol's reset,
+//   and DPMS forced on), then suspends the screen saver and the display's power saving
+//   through the MIT-SCREEN-SAVER extension, on the application's own X connection. The X server lifts
 //   the suspension when the program ends, however it ends; the destructor lifts it at once.
 // - where the session bus has a screen saver service (org.freedesktop.ScreenSaver, as
 //   desktops that keep their own idle time have, under Wayland too), it asks the service
@@ -34,7 +36,10 @@ public:
 
     // Whether the system's own screen saver is held off: the X server's suspended, or on
     // Windows the display required.
-    bool isActive() const { return m_held; }
+    bool isActive() const
+    {
+        return m_held;
+    }
     // Whether the bus's screen saver service has granted the request (it answers later).
     bool isInhibitedOnBus() const;
 

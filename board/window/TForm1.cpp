@@ -102,7 +102,7 @@ TForm1::TForm1(const ConnectionSettings& settings, OrderSource* source, Mode mod
     connect(&m_source, &OrderSource::fetched, this, &TForm1::finishTick);
     connect(&m_source, &OrderSource::failed, this, &TForm1::failTick);
     connect(&m_source, &OrderSource::unreached, this,
-            [this](const DatabaseError& error) { reportTickError(error.message()); });
+            [this](const DatabaseError& error) { reportTickError(tickErrorText(error)); });
     // Not worth a box: the board's own deadline still holds. For whoever keeps the log.
     connect(&m_fetch, &OrderFetch::warned, this, [](const QString& text) { logWarningLine(text); });
 
@@ -343,7 +343,7 @@ void TForm1::finishTick(OrderCursor& rows)
 
 void TForm1::failTick(const DatabaseError& error)
 {
-    reportTickError(error.message());
+    reportTickError(tickErrorText(error));
     endTick(false);
 }
 
@@ -450,10 +450,20 @@ void TForm1::reportTickError(const QString& message)
     box->show();
 }
 
+QString TForm1::tickErrorText(const DatabaseError& error) const
+{
+    if (m_mode == Mode::Wall)
+        return error.kindName() + QStringLiteral(": ") + error.message();
+    return error.message();
+}
+
 QFont TForm1::errorBoxFont(const BoardLayout& layout)
 {
     QFont boxFont = tahoma(8);
-    boxFont.setPixelSize(std::max(1, int(std::lround(BoardLayout::designPixelHeight(8) * layout.balloonScale()))));
+    // Read from as far as the plates: its capitals at least as high as theirs, at the
+    // captions' size (0 as designed).
+    const int byBalloon = int(std::lround(BoardLayout::designPixelHeight(8) * layout.balloonScale()));
+    boxFont.setPixelSize(std::max({1, byBalloon, layout.captionPixels()}));
     return boxFont;
 }
 

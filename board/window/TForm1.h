@@ -106,6 +106,9 @@ private:
     void showModel();
     void showSlot(int slotIndex);
     void reportTickError(const QString& message);
+    // What the box says of a failed refresh: the message, as designed; on a wall screen the
+    // error's kind in the user's language first, as the start-up box has it.
+    QString tickErrorText(const DatabaseError& error) const;
     void closeErrorBox();
     QFont errorBoxFont() const { return errorBoxFont(m_layout); }
     void showMark();

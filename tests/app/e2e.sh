@@ -81,6 +81,16 @@ colour_at() {
 }
 saver() { "$saver_state"; }
 saver_on() { [ "$(saver)" = on ]; }
+not() { ! "$@"; }
+ink_box() { python3 "$here/../support/tools/ink-box.py" "$@"; }
+# The ink box of the first order's purple car, in the top right-hand corner of a 1920 x 1080
+# wall board; fails while it is not painted.
+first_car() {
+    local found
+    import -window root "$work/car.png"
+    found=$(ink_box "$work/car.png" 1440 0 480 400 "#800080")
+    [ "$found" != none ] && echo "$found"
+}
 
 # The board window's geometry as the X server has it: WIDTHxHEIGHT+X+Y.
 board_geometry() {
@@ -374,6 +384,127 @@ wall)
     grep -q "^uninhibit $cookie$" "$work/screensaver.log" ||
         fail "the board did not let the session's screen saver go: $(cat "$work/screensaver.log")"
     log "the session's screen saver service was held off while the board ran, and let go after it"
+    ;;
+wall-saver)
+    # A wall board after a power cut: the screen saver (3 s here) is already on when the board
+    # starts, the first time before its server is there. The screen is woken at once, and
+    # stays on while the start-up box is up for twice the saver's time-out, and then while
+    # the board runs.
+    start_x 1920x1080
+    mkdir -p "$db"
+    printf '[client]\nport=1\n' > "$db/my.cnf"
+    xset s 3 0
+    xset s activate
+    saver_on || fail "the screen saver could not be turned on: $(saver)"
+    start_board --wall
+    wait_for 5 not saver_on || fail "the screen saver stayed on after the board started"
+    wait_for 20 has_window "$title" || fail "no start-up box appeared: $(cat "$work/board.log")"
+    for _ in $(seq 1 14); do
+        sleep 0.5
+        [ "$(saver)" != on ] || fail "the screen saver came on while the start-up box was up"
+    done
+    running "$board_pid" || fail "the program ended with its start-up box"
+    dismiss_box "$title"
+    wait_for 10 ended "$board_pid" || fail "the program did not end after the box was dismissed"
+    rc=$(exit_code_of "$board_pid"); board_pid=""
+    [ "$rc" -eq 1 ] || fail "exit code $rc, expected 1"
+    log "the screen saver on at start was ended, and stayed off with the start-up box up for 7 s"
+    rm "$db/my.cnf"
+    start_db
+    xset s activate
+    saver_on || fail "the screen saver could not be turned on again: $(saver)"
+    start_board --wall
+    wait_for 5 not saver_on || fail "the screen saver stayed on after the board started"
+    wait_for 20 has_window "Varvel Sistemas" || fail "the board did not appear"
+    for _ in $(seq 1 14); do
+        sleep 0.5
+        [ "$(saver)" != on ] || fail "the screen saver came on while the board ran"
+    done
+    close_board
+    log "the screen saver on at start was ended, and stayed off while the board ran"
+    ;;
+wall-pointer)
+    # Nobody works the wall screen's mouse: the pointer goes once it has rested 3 s, and with
+    # it the hover look of the slot it rests on, so that no slot stays highlighted; a move
+    # brings both back.
+    start_x 1920x1080
+    start_db
+    start_board --wall
+    wait_for 20 has_window "Varvel Sistemas" || fail "the board did not appear"
+    wait_for 20 first_car >/dev/null || fail "the first slot is not painted: $(cat "$work/board.log")"
+    read -r cx cy cw ch < <(first_car)
+    # The slot around its car; the hover look's yellows are there only while it is hot.
+    slot="$((cx - cw / 2)) $((cy - ch / 4)) $((cw * 2)) $((ch * 2))"
+    # shellcheck disable=SC2086  # X Y W H
+    hot() { import -window root "$work/screen.png"; [ "$(ink_box "$work/screen.png" $slot '#ffe080')" != none ]; }
+    balloon_up() { [ "$(colour_at 1000 0 920 600 '#ffffdc' | cut -d' ' -f2)" -ge 2000 ]; }
+    cursor() { python3 "$here/../support/tools/x-cursor.py"; }
+    cursor_hidden() { [ "$(cursor)" = hidden ]; }
+    xdotool windowfocus --sync "$(windows "Varvel Sistemas" | head -n 1)"
+    xdotool mousemove $((cx + cw / 2)) $((cy + ch / 2))
+    sleep 0.3
+    xdotool mousemove_relative 2 2
+    wait_for 2 hot || fail "the slot under the pointer is not highlighted"
+    [ "$(cursor)" = shown ] || fail "the pointer is not shown while it moves: $(cursor)"
+    wait_for 3 balloon_up || fail "no balloon over the slot"
+    log "a slot highlighted, its balloon up and the pointer shown while it moves"
+    wait_for 6 cursor_hidden || fail "the pointer is still shown after resting: $(cursor)"
+    sleep 0.5
+    ! hot || fail "the slot is still highlighted with the pointer hidden"
+    ! balloon_up || fail "the balloon is still up with the pointer hidden"
+    sleep 2
+    cursor_hidden || fail "the pointer came back without a move: $(cursor)"
+    ! hot || fail "a slot is highlighted again with the pointer hidden"
+    log "after resting: the pointer hidden, no slot highlighted, no balloon"
+    xdotool mousemove_relative 3 0
+    wait_for 2 not cursor_hidden || fail "the pointer did not come back on a move"
+    wait_for 2 hot || fail "the slot under the pointer is not highlighted after the move"
+    log "a move: the pointer shown and its slot highlighted again"
+    close_board
+    ;;
+wall-error-box)
+    # The refresh's error box on a wall screen, under a Brazilian locale: its capitals at
+    # least as high as the plates', and its text begins with the board's own kind of error.
+    start_x 1920x1080
+    start_db
+    LANG=pt_BR.UTF-8 start_board --wall
+    wait_for 20 has_window "Varvel Sistemas" || fail "the board did not appear"
+    wait_for 20 first_car >/dev/null || fail "the first slot is not painted: $(cat "$work/board.log")"
+    xdotool mousemove 0 0
+    sleep 0.5
+    import -window root "$work/screen.png"
+    read -r cx cy cw ch < <(first_car)
+    # The first run of ink rows in a rectangle of the screenshot: TOP HEIGHT.
+    rows() { python3 "$here/../support/tools/ink-rows.py" "$work/screen.png" "$@" | sed -n 1p; }
+    # The plate under the car ("BRA2E19"), and the stem of its "B": a capital's height.
+    read -r px _ _ _ < <(ink_box "$work/screen.png" $((cx - cw / 4)) $((cy + ch)) $((cw * 3 / 2)) "$ch")
+    read -r _ plate < <(rows "$px" $((cy + ch)) 2 "$ch")
+    [ -n "$plate" ] || fail "no plate under the first car"
+    "$scripts/db-server.sh" kill "$db"
+    wait_for 12 has_window "$title" || fail "no error box after the server stopped"
+    sleep 1
+    box=$(windows "$title" | head -n 1)
+    read -r bw bh bx by < <(xwininfo -id "$box" |
+        awk '/Absolute upper-left X/ {x = $NF} /Absolute upper-left Y/ {y = $NF} /Width:/ {w = $NF} /Height:/ {h = $NF}
+             END {print w, h, x, y}')
+    import -window root "$work/screen.png"
+    # The first line of its text, whose left edge is the stem of its first capital, the "E"
+    # of "Erro".
+    read -r ly lh < <(rows "$bx" "$by" "$bw" "$bh")
+    [ -n "$lh" ] || fail "no text in the error box"
+    read -r tx _ _ _ < <(ink_box "$work/screen.png" "$bx" "$ly" "$bw" "$lh")
+    read -r _ capital < <(rows "$tx" "$ly" 2 "$lh")
+    [ -n "$capital" ] || fail "no text in the error box"
+    [ "$capital" -ge "$plate" ] ||
+        fail "the error box's capitals are $capital pixels high, the plates' $plate"
+    log "the error box's capitals are $capital pixels high, the plates' $plate"
+    stamped=$(stamped_lines)
+    case "$stamped" in
+    *" Erro de conexão: "* | *" Erro de consulta: "*) ;;
+    *) fail "the error box's text does not begin with its kind of error: $stamped" ;;
+    esac
+    log "its text: $(printf '%s\n' "$stamped" | tail -n 1 | cut -d' ' -f2-)"
+    close_board
     ;;
 wall-modes)
     # A TV that renegotiates its mode after standby, again and again, with no window manager:

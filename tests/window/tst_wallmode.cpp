@@ -1,5 +1,6 @@
 #include "AnalogClock.h"
 #include "BalloonHint.h"
+#include "BoardLayout.h"
 #include "BoardTick.h"
 #include "DatabaseError.h"
 #include "MemoryFetch.h"
@@ -504,14 +505,19 @@ void TestWallMode::errorBoxGrowsWithTheBoard()
     QVERIFY(runBoardTick(*m_form, 5000).ended);
     QMessageBox* box = m_form->errorBox();
     QVERIFY(box);
-    // Its text as large as the balloon's, here and again after the screen changed size.
+    // The board's own kind of error first, then the server's text.
+    QCOMPARE(box->text(), QStringLiteral("Connection error: Lost connection"));
+    // Its text at least as large as the balloon's and as the plates', here and again after
+    // the screen changed size.
     auto* balloon = m_form->findChild<BalloonHint*>(QStringLiteral("RzBalloonHints1"));
-    QCOMPARE(QFontInfo(box->font()).pixelSize(), QFontInfo(balloon->font()).pixelSize());
+    QVERIFY(QFontInfo(box->font()).pixelSize() >= QFontInfo(balloon->font()).pixelSize());
+    QVERIFY(QFontInfo(box->font()).pixelSize() >= BoardLayout::wall(QSize(1920, 1080)).captionPixels());
     QVERIFY(QFontInfo(box->font()).pixelSize() >= 19);
     m_form->resize(3840, 2160);
     QTRY_COMPARE(m_form->size(), QSize(3840, 2160));
     QVERIFY(QFontInfo(box->font()).pixelSize() >= 39);
-    QCOMPARE(QFontInfo(box->font()).pixelSize(), QFontInfo(balloon->font()).pixelSize());
+    QVERIFY(QFontInfo(box->font()).pixelSize() >= QFontInfo(balloon->font()).pixelSize());
+    QVERIFY(QFontInfo(box->font()).pixelSize() >= BoardLayout::wall(QSize(3840, 2160)).captionPixels());
     box->close();
 
     // As designed, the box is the system's own, and there is no mark.
@@ -522,6 +528,8 @@ void TestWallMode::errorBoxGrowsWithTheBoard()
     QVERIFY(runBoardTick(design, 5000).ended);
     QVERIFY(design.errorBox());
     QVERIFY(!design.errorBox()->testAttribute(Qt::WA_SetFont));
+    // And it shows the error's message, as the application's default handler would.
+    QCOMPARE(design.errorBox()->text(), QStringLiteral("Lost connection"));
     design.errorBox()->close();
     m_form->hide();
 }

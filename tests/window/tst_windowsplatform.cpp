@@ -29,15 +29,17 @@ static EXECUTION_STATE executionState()
 
 void TestWindowsPlatform::displayRequiredWhileAwake()
 {
+    // The display required wakes a display gone dark; the system required keeps the machine
+    // from sleeping under the board.
+    const EXECUTION_STATE required = ES_DISPLAY_REQUIRED | ES_SYSTEM_REQUIRED;
     SetThreadExecutionState(ES_CONTINUOUS);
-    QCOMPARE(executionState() & ES_DISPLAY_REQUIRED, EXECUTION_STATE(0));
+    QCOMPARE(executionState() & required, EXECUTION_STATE(0));
     {
         ScreenAwake awake;
         QVERIFY(awake.isActive());
-        QCOMPARE(executionState() & (ES_CONTINUOUS | ES_DISPLAY_REQUIRED),
-                 EXECUTION_STATE(ES_CONTINUOUS | ES_DISPLAY_REQUIRED));
+        QCOMPARE(executionState() & (ES_CONTINUOUS | required), EXECUTION_STATE(ES_CONTINUOUS | required));
     }
-    QCOMPARE(executionState() & ES_DISPLAY_REQUIRED, EXECUTION_STATE(0));
+    QCOMPARE(executionState() & required, EXECUTION_STATE(0));
 }
 
 // Wine, which says so through an export of its ntdll that Windows' has not.
