@@ -27,6 +27,15 @@ bool hintAllowed(const QWidget* widget)
     return !showHint.isValid() || showHint.toBool();
 }
 
+// A widget whose hint lines are fields (a slot's number, customer, car and amount) declares
+// them whole through a "hintLinesWhole" property set to true. Wrapped, a field's text decides
+// where the next row starts: a customer's name padded to the wrap width would draw rows of its
+// own choosing, a forged amount among them, above the real ones. Other hints are prose and wrap.
+bool hintLinesWhole(const QWidget* widget)
+{
+    return widget && widget->property("hintLinesWhole").toBool();
+}
+
 // `start` when [start, start + length) lies in [low, high]; otherwise `start` moved just
 // enough to lie there, or `low` when it cannot.
 int keepInside(int start, int length, int low, int high)
@@ -110,6 +119,18 @@ BalloonHint* BalloonHint::current()
     return currentBalloon;
 }
 
+QStringList BalloonHint::rows() const
+{
+    QStringList rows;
+    for (const auto& layout : m_layouts) {
+        for (int i = 0; i < layout->lineCount(); ++i) {
+            const QTextLine row = layout->lineAt(i);
+            rows << layout->text().mid(row.textStart(), row.textLength());
+        }
+    }
+    return rows;
+}
+
 void BalloonHint::setTimeout(int milliseconds)
 {
     m_timeout = milliseconds;
@@ -138,6 +159,7 @@ void BalloonHint::showBalloon(QWidget* target, const QString& text, const QPoint
     m_target = target;
     m_text = text;
     m_lines = splitLines(text);
+    m_point = globalPos;
     layOutText();
     placeAt(globalPos);
     QToolTip::hideText();
@@ -311,29 +333,65 @@ void BalloonHint::rereadTarget()
 void BalloonHint::layOutText()
 {
     m_layouts.clear();
+    const bool whole = hintLinesWhole(m_target);
     QTextOption option(Qt::AlignLeft);
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setWrapMode(whole ? QTextOption::NoWrap : QTextOption::WrapAtWordBoundaryOrAnywhere);
+    // A whole line widens the balloon up to what the work area leaves beside the padding, and
+    // past that is cut to end in "…".
+    const QRect workArea = workAreaAt(m_point);
+    const qreal widest = workArea.isValid() ? std::max(1, workArea.width() - 2 * scaled(paddingX)) : QWIDGETSIZE_MAX;
+    const QFontMetricsF metrics(font());
     const LineBox box = lineBox(font());
     int y = 0;
     qreal width = 0;
     int count = 0;
-    for (const QString& line : shownLines(m_lines)) {
+    for (QString line : shownLines(m_lines)) {
+        if (whole) {
+            // Qt's layout breaks a line at these whatever its wrap mode.
+            line.replace(QChar::LineSeparator, QLatin1Char(' '));
+            line.replace(QChar::ParagraphSeparator, QLatin1Char(' '));
+        }
         auto layout = std::make_unique<QTextLayout>(line, font(), this);
         layout->setTextOption(option);
-        layout->beginLayout();
-        for (QTextLine row = layout->createLine(); row.isValid(); row = layout->createLine()) {
-            row.setLineWidth(scaled(WrapWidth));
-            // Each row's baseline where the font's line puts it.
-            row.setPosition(QPointF(0, y + box.ascent - row.ascent()));
-            y += box.height;
-            width = std::max(width, row.naturalTextWidth());
-            ++count;
+        auto layOut = [&] {
+            layout->beginLayout();
+            int rows = 0;
+            for (QTextLine row = layout->createLine(); row.isValid(); row = layout->createLine()) {
+                row.setLineWidth(whole ? widest : scaled(WrapWidth));
+                // Each row's baseline where the font's line puts it.
+                row.setPosition(QPointF(0, y + rows * box.height + box.ascent - row.ascent()));
+                ++rows;
+            }
+            layout->endLayout();
+            return rows;
+        };
+        int rows = layOut();
+        auto tooWide = [&] {
+            return whole && rows == 1 && layout->lineAt(0).naturalTextWidth() > widest;
+        };
+        // The metrics' width of an elided text may differ from the layout's by a fraction.
+        for (qreal room = widest; tooWide() && room > 0; room -= 1) {
+            layout->setText(metrics.elidedText(line, Qt::ElideRight, room));
+            rows = layOut();
         }
-        layout->endLayout();
+        for (int i = 0; i < layout->lineCount(); ++i)
+            width = std::max(width, layout->lineAt(i).naturalTextWidth());
+        y += rows * box.height;
+        count += rows;
         m_layouts.push_back(std::move(layout));
     }
     m_lineCount = count;
     m_textSize = QSize(int(std::ceil(width)), y);
+}
+
+QRect BalloonHint::workAreaAt(const QPoint& globalPos) const
+{
+    QScreen* screen = QGuiApplication::screenAt(globalPos);
+    if (!screen && m_target)
+        screen = m_target->screen();
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
 }
 
 void BalloonHint::placeAt(const QPoint& globalPos)
@@ -341,13 +399,8 @@ void BalloonHint::placeAt(const QPoint& globalPos)
     m_point = globalPos;
     const QSize size(std::max(scaled(MinimumWidth), m_textSize.width() + 2 * scaled(paddingX)),
                      m_textSize.height() + 2 * scaled(paddingY) + scaled(TailHeight));
-    QScreen* screen = QGuiApplication::screenAt(globalPos);
-    if (!screen && m_target)
-        screen = m_target->screen();
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    m_placement =
-        place(size, globalPos, screen ? screen->availableGeometry() : QRect(globalPos, size), scaled(TipInset));
+    const QRect workArea = workAreaAt(globalPos);
+    m_placement = place(size, globalPos, workArea.isValid() ? workArea : QRect(globalPos, size), scaled(TipInset));
     setGeometry(m_placement.rect);
     // The tail may have moved to another corner with the size unchanged.
     updateMask();

@@ -15,7 +15,10 @@ class QTextLayout;
 // While it exists it answers every widget's tool tip request: a widget with a tool tip gets
 // the balloon unless its "showHint" property (TSlotButton's, or a dynamic one) is false, and
 // Qt's own tool tip never appears. The pointer resting on a widget brings its balloon whether
-// or not the widget's window is active (has the keyboard focus). Create one per application,
+// or not the widget's window is active (has the keyboard focus). Lines longer than WrapWidth
+// wrap, unless the widget's "hintLinesWhole" property (TSlotButton's, or a dynamic one) is
+// true: then each line is one row, the balloon as wide as the longest up to the work area,
+// and a line wider than that cut to end in "…". Create one per application,
 // e.g. as a child of the main window.
 class BalloonHint : public QWidget
 {
@@ -42,7 +45,7 @@ public:
         bool operator==(const Placement&) const = default;
     };
 
-    static constexpr int WrapWidth = 300;   // lines longer than this wrap
+    static constexpr int WrapWidth = 300;   // lines longer than this wrap, unless held whole
     static constexpr int MinimumWidth = 55; // the narrowest balloon
     static constexpr int TipInset = 10;     // the tail's tip from the balloon's near side
     static constexpr int TailHeight = 12;   // from the body's edge to the tip
@@ -62,8 +65,10 @@ public:
     QString text() const { return m_text; }
     // The text's lines, one per line break (CR, CR LF or LF), trailing empty lines dropped.
     QStringList lines() const { return m_lines; }
-    // How many lines the balloon shows, wrapped lines counted.
+    // How many rows the balloon shows, wrapped lines counted.
     int lineCount() const { return m_lineCount; }
+    // The text of each row as laid out, top to bottom, cut lines with their "…".
+    QStringList rows() const;
     // The widget whose tool tip is shown, or null while hidden.
     QWidget* target() const { return m_target; }
     // Where the balloon was placed when last shown.
@@ -110,6 +115,7 @@ private:
     void rereadTarget();
     void layOutText();
     void placeAt(const QPoint& globalPos);
+    QRect workAreaAt(const QPoint& globalPos) const;
     int scaled(int designPixels) const;
     QRectF bodyRect() const;
     QPainterPath outlinePath() const;

@@ -13,6 +13,9 @@ class TSlotButton : public QAbstractButton
     Q_PROPERTY(qint32 tag READ tag WRITE setTag)
     Q_PROPERTY(QString hint READ hint WRITE setHint)
     Q_PROPERTY(bool showHint READ showHint WRITE setShowHint)
+    // The hint's lines are the order's fields, each one row of the balloon however long:
+    // wrapped, a customer's name could push rows of its own making above the real ones.
+    Q_PROPERTY(bool hintLinesWhole READ hintLinesWhole CONSTANT)
     Q_PROPERTY(QPixmap picture READ picture WRITE setPicture)
     Q_PROPERTY(QPixmap hotPicture READ hotPicture WRITE setHotPicture)
 
@@ -38,6 +41,9 @@ public:
     bool showHint() const { return m_showHint; }
     // Sets whether the balloon shows the hint; does nothing when it is unchanged.
     void setShowHint(bool show);
+
+    // Always true: BalloonHint never wraps a slot's hint lines.
+    bool hintLinesWhole() const { return true; }
 
     // The picture shown at rest.
     QPixmap picture() const { return m_picture; }

@@ -144,7 +144,10 @@ private:
     // Runs one refresh tick to its end; it must succeed.
     void tick();
     // The balloon's lines for the slot, as a hover over it shows them; empty for no balloon.
-    QStringList balloonLines(TSlotButton* slot);
+    QStringList balloonLines(TSlotButton* slot) { return hoverBalloon(slot, &BalloonHint::lines); }
+    // The rows the balloon lays those lines out in.
+    QStringList balloonRows(TSlotButton* slot) { return hoverBalloon(slot, &BalloonHint::rows); }
+    QStringList hoverBalloon(TSlotButton* slot, QStringList (BalloonHint::*shown)() const);
     // What holds on any board: a free slot is grey with no hint, no order stands on two
     // slots, the counters count the coloured slots, and no error box is open.
     void verifyBoard();
@@ -161,7 +164,7 @@ void TestBadData::tick()
     QVERIFY2(tick.succeeded, m_form->errorBox() ? qPrintable(m_form->errorBox()->text()) : "failed");
 }
 
-QStringList TestBadData::balloonLines(TSlotButton* slot)
+QStringList TestBadData::hoverBalloon(TSlotButton* slot, QStringList (BalloonHint::*shown)() const)
 {
     BalloonHint* balloon = BalloonHint::current();
     if (!balloon)
@@ -171,7 +174,7 @@ QStringList TestBadData::balloonLines(TSlotButton* slot)
     QApplication::sendEvent(slot, &help);
     QStringList lines;
     if (balloon->isVisible() && balloon->target() == slot)
-        lines = balloon->lines();
+        lines = (balloon->*shown)();
     balloon->hideBalloon();
     return lines;
 }
@@ -611,6 +614,19 @@ void TestBadData::lineBreaksInPlateAndCustomer_data()
         << QStringLiteral("João VALOR ATÉ O MOMENTO R$ 0,00") + QString(30, QLatin1Char(' '));
     QTest::addRow("right-to-left override in the customer")
         << plate << QStringLiteral("\u202EJoão da Silva") << plate << silva;
+    // Names of 78 to 80 characters without a control, which wrapped at the balloon's 300 pixels
+    // drew a false label and amount as rows of their own above the real ones.
+    const QString nbsp(QChar(0x00A0));
+    const QString emForgery = QStringLiteral("João") + QString(30, QChar(0x2003)) + QStringLiteral("VALOR") + nbsp +
+                              QStringLiteral("ATÉ") + nbsp + QStringLiteral("O") + nbsp + QStringLiteral("MOMENTO") +
+                              QString(18, QChar(0x2003)) + QStringLiteral("R$ 0,00");
+    QTest::addRow("em spaces forging an amount") << plate << emForgery << plate << emForgery;
+    const QString letterForgery =
+        QStringLiteral("João ") + QString(40, QLatin1Char('M')) + QStringLiteral(" VALOR ATÉ O MOMENTO R$ 0,00");
+    QTest::addRow("letters forging an amount") << plate << letterForgery << plate << letterForgery;
+    const QString ordinary =
+        QStringLiteral("Maria Aparecida dos Santos Oliveira Pereira de Albuquerque e Vasconcelos Ltda ME");
+    QTest::addRow("customer of 80 characters") << plate << ordinary << plate << ordinary;
     QTest::addRow("CR in the plate") << QStringLiteral("BRA\r2E19") << customer << QStringLiteral("BRA 2E19")
                                      << customer;
     QTest::addRow("LF in the plate") << QStringLiteral("BRA\n2E19") << customer << QStringLiteral("BRA 2E19")
@@ -647,6 +663,8 @@ void TestBadData::lineBreaksInPlateAndCustomer()
         QStringLiteral("Nº OS: 6501"),         customerLine, QStringLiteral("Fiat"), QStringLiteral("Strada"),
         QStringLiteral("VALOR ATÉ O MOMENTO"), amount};
     QCOMPARE(balloonLines(slot), expected);
+    // Each of them one row of the balloon, however wide.
+    QCOMPARE(balloonRows(slot), expected);
     // A screen reader is read the same texts.
     QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(slot);
     QVERIFY(reader);

@@ -146,6 +146,8 @@ private slots:
     void placedBelowNearScreenTop();
     void showsOneLinePerBreak_data();
     void showsOneLinePerBreak();
+    void slotLinesAreWholeRows_data();
+    void slotLinesAreWholeRows();
     void accentsClearTheLineAbove_data();
     void accentsClearTheLineAbove();
     void narrowTextGetsMinimumWidth();
@@ -293,27 +295,48 @@ void TestBalloonHint::shownLines()
 void TestBalloonHint::hugeTextsGiveABoundedBalloon_data()
 {
     QTest::addColumn<QString>("hint");
+    QTest::addColumn<bool>("slot");
 
-    QTest::addRow("a megabyte without spaces") << QString(1 << 20, QLatin1Char('W'));
-    QTest::addRow("a megabyte with spaces") << QStringLiteral("Transportadora Rápida ").repeated(50000);
-    QTest::addRow("100 000 lines") << QStringLiteral("linha\r").repeated(100000);
-    QTest::addRow("six long lines") << (QString(100000, QLatin1Char('W')) + QStringLiteral("\r")).repeated(6);
+    const std::pair<const char*, QString> hints[] = {
+        {"a megabyte without spaces", QString(1 << 20, QLatin1Char('W'))},
+        {"a megabyte with spaces", QStringLiteral("Transportadora Rápida ").repeated(50000)},
+        {"100 000 lines", QStringLiteral("linha\r").repeated(100000)},
+        {"six long lines", (QString(100000, QLatin1Char('W')) + QStringLiteral("\r")).repeated(6)},
+    };
+    for (const auto& [name, hint] : hints) {
+        QTest::addRow("%s, wrapped", name) << hint << false;
+        QTest::addRow("%s, in a slot", name) << hint << true;
+    }
 }
 
 void TestBalloonHint::hugeTextsGiveABoundedBalloon()
 {
     // A balloon for any text stays within a size the window system takes, and keeps its shape.
     QFETCH(QString, hint);
+    QFETCH(bool, slot);
     Yard yard;
-    yard.slot->setHint(hint);
+    QWidget* target = slot ? static_cast<QWidget*>(yard.slot) : yard.plain;
+    if (slot)
+        yard.slot->setHint(hint);
+    else
+        yard.plain->setToolTip(hint);
     yard.show();
-    requestToolTipAt(yard.slot, yard.window.screen()->availableGeometry().center());
+    const QRect workArea = yard.window.screen()->availableGeometry();
+    requestToolTipAt(target, workArea.center());
 
     QVERIFY(m_balloon->isVisible());
     QCOMPARE(m_balloon->text(), hint);
-    QVERIFY2(m_balloon->width() <= BalloonHint::WrapWidth + 40, qPrintable(QString::number(m_balloon->width())));
-    // 20 lines of 500 characters, each wrapped to at most 10 rows of Tahoma 8 pt.
-    QVERIFY2(m_balloon->height() <= 20 * 10 * 14 + 40, qPrintable(QString::number(m_balloon->height())));
+    if (slot) {
+        // Each of 20 lines one row of Tahoma 8 pt (16 px with its accents and descenders), cut
+        // to the work area's width.
+        QVERIFY(workArea.contains(m_balloon->geometry()));
+        QVERIFY2(m_balloon->lineCount() <= 20, qPrintable(QString::number(m_balloon->lineCount())));
+        QVERIFY2(m_balloon->height() <= 20 * 16 + 40, qPrintable(QString::number(m_balloon->height())));
+    } else {
+        QVERIFY2(m_balloon->width() <= BalloonHint::WrapWidth + 40, qPrintable(QString::number(m_balloon->width())));
+        // 20 lines of 500 characters, each wrapped to at most 10 rows of Tahoma 8 pt.
+        QVERIFY2(m_balloon->height() <= 20 * 10 * 14 + 40, qPrintable(QString::number(m_balloon->height())));
+    }
     // The shape covers the whole balloon, corners aside.
     const QRect shape = m_balloon->mask().boundingRect();
     QVERIFY2(shape.width() >= m_balloon->width() - 2 && shape.height() >= m_balloon->height() - 2,
@@ -404,25 +427,34 @@ void TestBalloonHint::showsOneLinePerBreak_data()
 {
     QTest::addColumn<QString>("hint");
     QTest::addColumn<int>("lines");
+    QTest::addColumn<bool>("slot");
 
     QTest::newRow("six CR lines") << QStringLiteral("OS 1234\rABC-1D23\rFIAT UNO\rJOAO SILVA\rTROCA DE OLEO\rABERTA")
-                                  << 6;
-    QTest::newRow("six CR-terminated lines") << QStringLiteral("ONE\rTWO\rTHREE\rFOUR\rFIVE\rSIX\r") << 6;
-    QTest::newRow("CR LF") << QStringLiteral("ONE\r\nTWO") << 2;
-    QTest::newRow("lone LF") << QStringLiteral("ONE\nTWO") << 2;
+                                  << 6 << true;
+    QTest::newRow("six CR-terminated lines") << QStringLiteral("ONE\rTWO\rTHREE\rFOUR\rFIVE\rSIX\r") << 6 << true;
+    QTest::newRow("CR LF") << QStringLiteral("ONE\r\nTWO") << 2 << true;
+    QTest::newRow("lone LF") << QStringLiteral("ONE\nTWO") << 2 << true;
     QTest::newRow("a long line wraps")
-        << QStringLiteral("OS 1234\rHIDE THE BALLOON WHEN THE POINTER LEAVES THE WIDGET THAT ASKED FOR IT") << 3;
+        << QStringLiteral("OS 1234\rHIDE THE BALLOON WHEN THE POINTER LEAVES THE WIDGET THAT ASKED FOR IT") << 3
+        << false;
+    QTest::newRow("six CR lines, not a slot")
+        << QStringLiteral("OS 1234\rABC-1D23\rFIAT UNO\rJOAO SILVA\rTROCA DE OLEO\rABERTA") << 6 << false;
 }
 
 void TestBalloonHint::showsOneLinePerBreak()
 {
     QFETCH(QString, hint);
     QFETCH(int, lines);
+    QFETCH(bool, slot);
 
     Yard yard;
-    yard.slot->setHint(hint);
+    QWidget* target = slot ? static_cast<QWidget*>(yard.slot) : yard.plain;
+    if (slot)
+        yard.slot->setHint(hint);
+    else
+        yard.plain->setToolTip(hint);
     yard.show();
-    requestToolTipAt(yard.slot, yard.window.screen()->availableGeometry().center());
+    requestToolTipAt(target, yard.window.screen()->availableGeometry().center());
 
     QVERIFY(m_balloon->isVisible());
     QCOMPARE(m_balloon->lineCount(), lines);
@@ -432,6 +464,97 @@ void TestBalloonHint::showsOneLinePerBreak()
     QCOMPARE(textBands(shot, m_balloon->palette().color(QPalette::ToolTipText), minRows), lines);
     QVERIFY(m_balloon->width() <= BalloonHint::WrapWidth + 40);
     m_balloon->hideBalloon();
+}
+
+void TestBalloonHint::slotLinesAreWholeRows_data()
+{
+    QTest::addColumn<QString>("customer");
+    QTest::addColumn<qreal>("scale");
+    QTest::addColumn<bool>("mustCut");
+
+    const QString nbsp(QChar(0x00A0));
+    const QString emSpaces30(30, QChar(0x2003));
+    const QString emSpaces18(18, QChar(0x2003));
+    // 78 characters without a control: wrapped at 300 px it drew "João", "VALOR ATÉ O MOMENTO"
+    // and "R$ 0,00" as rows of their own above the order's real ones.
+    const QString emForgery = QStringLiteral("João") + emSpaces30 + QStringLiteral("VALOR") + nbsp +
+                              QStringLiteral("ATÉ") + nbsp + QStringLiteral("O") + nbsp + QStringLiteral("MOMENTO") +
+                              emSpaces18 + QStringLiteral("R$ 0,00");
+    Q_ASSERT(emForgery.size() == 78);
+    // Letters filling the first row, so that the label and a forged amount wrap below it.
+    const QString letterForgery =
+        QStringLiteral("João ") + QString(40, QLatin1Char('M')) + QStringLiteral(" VALOR ATÉ O MOMENTO R$ 0,00");
+    const QString ordinary =
+        QStringLiteral("Maria Aparecida dos Santos Oliveira Pereira de Albuquerque e Vasconcelos Ltda ME");
+    for (qreal scale : {1.0, 2.25}) {
+        const QByteArray at = " at " + QByteArray::number(scale);
+        QTest::addRow("em-space forgery%s", at.constData()) << emForgery << scale << false;
+        QTest::addRow("letter-padded forgery%s", at.constData()) << letterForgery << scale << false;
+        QTest::addRow("short name%s", at.constData()) << QStringLiteral("João da Silva") << scale << false;
+    }
+    QTest::newRow("80-character name") << ordinary << 1.0 << false;
+    QTest::newRow("name wider than the screen") << QString(80, QLatin1Char('W')) << 4.5 << true;
+}
+
+void TestBalloonHint::slotLinesAreWholeRows()
+{
+    // A slot's lines are the order's fields: each one row, the real amount on the last, and the
+    // balloon on the screen, whatever the customer's name holds.
+    QFETCH(QString, customer);
+    QFETCH(qreal, scale);
+    QFETCH(bool, mustCut);
+    QVERIFY(customer.size() <= 80);
+
+    m_balloon->setScale(scale);
+    const QString hint = QStringLiteral("Nº OS: 6001\r") + customer +
+                         QStringLiteral("\rFIAT\rUNO MILLE 1.0\rVALOR ATÉ O MOMENTO\rR$ 1.234,56");
+    Yard yard;
+    yard.slot->setHint(hint);
+    yard.plain->setToolTip(hint);
+    yard.show();
+    const QRect workArea = yard.window.screen()->availableGeometry();
+    // A name wider than the screen, less the text's padding of 8 on either side, is cut.
+    const bool cut =
+        QFontMetrics(m_balloon->font()).horizontalAdvance(customer) > workArea.width() - 2 * qRound(8 * scale);
+    QVERIFY(cut || !mustCut);
+    // Near the right edge of the screen, where a wide balloon must reach out leftwards.
+    const QPoint point(workArea.right() - 40, workArea.center().y());
+    requestToolTipAt(yard.slot, point);
+
+    QVERIFY(m_balloon->isVisible());
+    QCOMPARE(m_balloon->lineCount(), 6);
+    const QStringList rows = m_balloon->rows();
+    QCOMPARE(rows.size(), 6);
+    QCOMPARE(rows.at(0), QStringLiteral("Nº OS: 6001"));
+    if (cut) {
+        QVERIFY2(rows.at(1).endsWith(QChar(0x2026)), qPrintable(rows.at(1)));
+        QVERIFY2(customer.startsWith(rows.at(1).chopped(1)), qPrintable(rows.at(1)));
+        QVERIFY(rows.at(1).size() > 2);
+    } else {
+        QCOMPARE(rows.at(1), customer);
+    }
+    QCOMPARE(rows.at(4), QStringLiteral("VALOR ATÉ O MOMENTO"));
+    QCOMPARE(rows.at(5), QStringLiteral("R$ 1.234,56"));
+    // Six lines of text drawn, as counted on the balloon's picture.
+    const QImage shot = m_balloon->grab().toImage();
+    const int minRows = std::max(1, QFontMetrics(m_balloon->font()).xHeight() / 2);
+    QCOMPARE(textBands(shot, m_balloon->palette().color(QPalette::ToolTipText), minRows), 6);
+    QVERIFY2(workArea.contains(m_balloon->geometry()), qPrintable(QStringLiteral("%1,%2 %3 x %4")
+                                                                      .arg(m_balloon->x())
+                                                                      .arg(m_balloon->y())
+                                                                      .arg(m_balloon->width())
+                                                                      .arg(m_balloon->height())));
+
+    // Lines that do not wrap give the balloon any other hint gets.
+    const QSize slotSize = m_balloon->size();
+    requestToolTipAt(yard.plain, point);
+    QVERIFY(m_balloon->isVisible() && m_balloon->target() == yard.plain);
+    if (m_balloon->lineCount() == 6)
+        QCOMPARE(slotSize, m_balloon->size());
+    else
+        QVERIFY(m_balloon->lineCount() > 6);
+    m_balloon->hideBalloon();
+    m_balloon->setScale(1.0);
 }
 
 void TestBalloonHint::accentsClearTheLineAbove_data()
