@@ -147,12 +147,19 @@ int main(int argc, char** argv)
     QElapsedTimer sinceBeat;
     qint64 longestGapMs = 0;
     int gapsOver100 = 0;
+    // The benchmark's own statements that change the yard run in the same loop: a gap less
+    // the time they took is what the board's own work and the machine made of it.
+    qint64 ownSinceBeatMs = 0;
+    qint64 longestOwnMs = 0;
+    qint64 longestBoardGapMs = 0;
     QTimer heartbeat;
     heartbeat.setTimerType(Qt::PreciseTimer);
     heartbeat.setInterval(10);
     QObject::connect(&heartbeat, &QTimer::timeout, [&] {
         const qint64 gap = sinceBeat.restart();
         longestGapMs = std::max(longestGapMs, gap);
+        longestBoardGapMs = std::max(longestBoardGapMs, gap - ownSinceBeatMs);
+        ownSinceBeatMs = 0;
         if (gap > 100)
             ++gapsOver100;
     });
@@ -201,6 +208,8 @@ int main(int argc, char** argv)
             return;
         }
         // The yard of the next tick.
+        QElapsedTimer own;
+        own.start();
         db.exec(QStringLiteral("UPDATE pedido SET status = '%1', vlliquido = vlliquido + 1, placa = 'P%2' "
                                "WHERE numped = %3")
                     .arg(QLatin1String(done % 2 ? "O" : "R"))
@@ -215,6 +224,9 @@ int main(int argc, char** argv)
             db.exec(QStringLiteral("DELETE FROM pedido WHERE numped = %1").arg(oldest));
             ++oldest;
         }
+        const qint64 ownMs = own.elapsed();
+        ownSinceBeatMs += ownMs;
+        longestOwnMs = std::max(longestOwnMs, ownMs);
     });
 
     application.exec();
@@ -232,7 +244,9 @@ int main(int argc, char** argv)
     std::printf("X resources after tick 1: %s\n", qPrintable(resourcesText(first.x)));
     std::printf("X resources after %d:    %s\n", hourOfTicks, qPrintable(resourcesText(hour.x)));
     std::printf("X resources at the end:  %s\n", qPrintable(resourcesText(end.x)));
-    std::printf("the event loop's longest stand-still: %lld ms (gaps over 100 ms: %d)\n", longestGapMs, gapsOver100);
+    std::printf("the event loop's longest stand-still: %lld ms (gaps over 100 ms: %d); less the benchmark's own "
+                "statements: %lld ms; the longest of those statements' turns: %lld ms\n",
+                longestGapMs, gapsOver100, longestBoardGapMs, longestOwnMs);
 
     bool met = true;
     if (done >= hourOfTicks && (growthMb > 1.0 || growthMb < -1.0)) {
