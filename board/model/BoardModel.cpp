@@ -30,16 +30,23 @@ const RowFields& fields()
     return rowFields;
 }
 
+// A slot's design number as its caption shows it: three digits.
+QString designCaption(int slotIndex)
+{
+    return QString::number(SlotTable::designNumber(slotIndex)).rightJustified(3, QLatin1Char('0'));
+}
+
 } // namespace
 
-BoardModel::BoardModel()
+BoardModel::BoardModel(FreedCaption freedCaption)
+    : m_freedCaption(freedCaption)
 {
     for (int i = 0; i < SlotCount; ++i) {
         SlotState& slot = m_slots[i];
         const int number = SlotTable::designNumber(i);
         slot.Tag = number;
         slot.OrderNumber = number;
-        slot.Caption = QString::number(number).rightJustified(3, QLatin1Char('0'));
+        slot.Caption = designCaption(i);
     }
 }
 
@@ -80,7 +87,8 @@ void BoardModel::numberSlots(OrderCursor& qryOS)
     qryOS.first();
     const int rowCount = qryOS.recordCount();
     int k = 1;
-    for (SlotState& slot : m_slots) {
+    for (int i = 0; i < SlotCount; ++i) {
+        SlotState& slot = m_slots[i];
         if (k <= rowCount) {
             const FieldValue numped = qryOS.fieldValue(fields().numped);
             slot.Tag = fieldAsInteger(numped);
@@ -92,6 +100,8 @@ void BoardModel::numberSlots(OrderCursor& qryOS)
             slot.Tag = 0;
             slot.OrderNumber = 0;
             slot.Occupied = false;
+            if (m_freedCaption == FreedCaption::SlotNumber)
+                slot.Caption = designCaption(i);
         }
         qryOS.next();
         ++k;

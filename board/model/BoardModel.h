@@ -23,9 +23,21 @@ public:
 
     using Slots = std::array<SlotState, SlotCount>;
 
+    // What a slot shows under its grey car once the order on it has left. As designed, the
+    // plate it last showed. On a wall screen, read from across the room, a plate left behind
+    // reads as the same car in two places: there a freed slot shows its design number, as a
+    // slot never used does.
+    enum class FreedCaption
+    {
+        LastPlate,
+        SlotNumber,
+    };
+
     // Every slot with its design number as order number and three-digit caption, and
     // the caption font at 12 pt bold; counters "000".
-    BoardModel();
+    explicit BoardModel(FreedCaption freedCaption = FreedCaption::LastPlate);
+
+    FreedCaption freedCaption() const { return m_freedCaption; }
 
     const Slots& slotStates() const { return m_slots; }
     const SlotState& slot(int slotIndex) const { return m_slots[slotIndex]; }
@@ -63,6 +75,7 @@ private:
     const RowTexts& textsFor(const OrderCursor& qryOS, const FieldValue& numped, qint64 fullNumber);
 
     Slots m_slots;
+    FreedCaption m_freedCaption;
     BoardCounters m_counters;
     QLocale m_locale = QLocale::system();
 

@@ -67,6 +67,7 @@ TForm1::TForm1(const ConnectionSettings& settings, OrderSource* source, Mode mod
     , UniConnection1(settings)
     , m_fetch(UniConnection1)
     , m_source(source ? *source : m_fetch)
+    , m_model(mode == Mode::Wall ? BoardModel::FreedCaption::SlotNumber : BoardModel::FreedCaption::LastPlate)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Varvel Sistemas"));

@@ -602,6 +602,47 @@ wall-legible)
 3840x2160 3582,215,256,241 2815,215,256,241 2559,215,256,241 141,90,180,111 40 64
 SIZES
     ;;
+wall-freed-slot)
+    # A car leaves: on a wall screen the slot it stood on says its own number again, as it
+    # did before any car stood there, and not the plate of the car that left. The sample
+    # yard's three orders stand on the first three slots; the fourth, at 1407,109 (128 x 119),
+    # is compared with itself: never used, taken by a car, and freed again.
+    start_x 1920x1080
+    start_db
+    xdotool mousemove 0 0
+    start_board --wall
+    slot4="1407 109 128 119"
+    # shellcheck disable=SC2086  # X Y W H
+    slot4_colour() { colour_at $slot4 | cut -d' ' -f1; }
+    first_painted() { [ "$(colour_at 1790 109 128 119 | cut -d' ' -f1)" = "#800080" ]; }
+    wait_for 20 first_painted || fail "the first slot is not painted: $(colour_at 1790 109 128 119)"
+    import -window root "$work/never-used.png"
+    # shellcheck disable=SC2086
+    read -r _ _ number_w _ < <(python3 "$here/../support/tools/ink-box.py" "$work/never-used.png" $slot4)
+    "$scripts/db-sql.sh" "$db" tolmara -e "
+        INSERT INTO pedido (numped, sequencia, codcli, codmoeda, status, tipoos, tipopedido, placa, marca, modelo,
+                            vlliquido)
+        VALUES (4004, 4, 1, 1, 'A', 'S', 'I', 'KKL6E83', 'Ford', 'Ka', 10)"
+    taken() { [ "$(slot4_colour)" = "#800080" ]; }
+    wait_for 12 taken || fail "the fourth slot did not take the new car: $(slot4_colour)"
+    import -window root "$work/taken.png"
+    "$scripts/db-sql.sh" "$db" tolmara -e "UPDATE pedido SET dtfatura = NOW() WHERE numped = 4004"
+    freed() { [ "$(slot4_colour)" = "#808080" ]; }
+    wait_for 12 freed || fail "the fourth slot was not freed when its car left: $(slot4_colour)"
+    import -window root "$work/freed.png"
+    # shellcheck disable=SC2086
+    taken_diff=$(python3 "$here/../support/tools/crop-diff.py" "$work/never-used.png" "$work/taken.png" $slot4)
+    [ "$taken_diff" -gt 0 ] || fail "the fourth slot looked the same with a car on it"
+    # shellcheck disable=SC2086
+    freed_diff=$(python3 "$here/../support/tools/crop-diff.py" "$work/never-used.png" "$work/freed.png" $slot4)
+    # shellcheck disable=SC2086
+    read -r _ _ freed_w _ < <(python3 "$here/../support/tools/ink-box.py" "$work/freed.png" $slot4)
+    [ "$freed_diff" -eq 0 ] ||
+        fail "the freed slot differs from its never-used self in $freed_diff pixels (caption ink $freed_w wide, its number's $number_w)"
+    log "the freed slot is pixel for pixel as before any car stood on it (its number's ink $number_w wide)"
+    no_window "$title" || fail "an error box is open: $(cat "$work/board.log")"
+    close_board
+    ;;
 wall-mark)
     # The live-or-stale mark at 1920 x 1080: live in the window's text colour, red while the
     # server is gone and its error box is open, live again once it is back.

@@ -69,6 +69,7 @@ void verifyFree(const SlotState& slot)
 } // namespace
 
 Q_DECLARE_METATYPE(SlotPicture)
+Q_DECLARE_METATYPE(BoardModel::FreedCaption)
 
 class TestBoardModel : public QObject
 {
@@ -90,6 +91,8 @@ private slots:
     void moreOrdersThanBaysGoesNegative();
     void ordersBeyondTheBoardGetNoSlot();
     void fewerOrdersFreeTheRest();
+    void freedSlotCaptions_data();
+    void freedSlotCaptions();
     void orderNumbersSharingLow32Bits();
     void orderNumberedZeroInLow32Bits_data();
     void orderNumberedZeroInLow32Bits();
@@ -403,6 +406,77 @@ void TestBoardModel::fewerOrdersFreeTheRest()
     QCOMPARE(model.slot(11).Picture, SlotPicture::AwaitingCollection);
     QCOMPARE(model.counters().lblQtAguardando, QStringLiteral("12"));
     QCOMPARE(model.counters().lblQtAberto, QStringLiteral("00"));
+}
+
+void TestBoardModel::freedSlotCaptions_data()
+{
+    // Each tick's yard, one letter per order in the query's order: K, B, R and A are the cars
+    // KKL6E83, BRA2E19, RIO4F23 and ABC1D23. The captions are those of the first five slots,
+    // whose design numbers are 15 to 11.
+    QTest::addColumn<BoardModel::FreedCaption>("mode");
+    QTest::addColumn<QStringList>("ticks");
+    QTest::addColumn<QStringList>("captions");
+    const auto wall = BoardModel::FreedCaption::SlotNumber;
+    const auto design = BoardModel::FreedCaption::LastPlate;
+    QTest::addRow("wall: an order leaves") << wall << QStringList{u"KBR"_s, u"KB"_s}
+                                           << QStringList{u"KKL6E83"_s, u"BRA2E19"_s, u"013"_s, u"012"_s, u"011"_s};
+    QTest::addRow("wall: two orders leave") << wall << QStringList{u"KBRA"_s, u"KA"_s}
+                                            << QStringList{u"KKL6E83"_s, u"ABC1D23"_s, u"013"_s, u"012"_s, u"011"_s};
+    QTest::addRow("wall: the yard empties")
+        << wall << QStringList{u"KBR"_s, u""_s} << QStringList{u"015"_s, u"014"_s, u"013"_s, u"012"_s, u"011"_s};
+    QTest::addRow("wall: the first leaves, the others move up a slot")
+        << wall << QStringList{u"KBR"_s, u"BR"_s}
+        << QStringList{u"BRA2E19"_s, u"RIO4F23"_s, u"013"_s, u"012"_s, u"011"_s};
+    QTest::addRow("wall: a freed slot takes the next car")
+        << wall << QStringList{u"KBR"_s, u"K"_s, u"KA"_s}
+        << QStringList{u"KKL6E83"_s, u"ABC1D23"_s, u"013"_s, u"012"_s, u"011"_s};
+    QTest::addRow("design: an order leaves")
+        << design << QStringList{u"KBR"_s, u"KB"_s}
+        << QStringList{u"KKL6E83"_s, u"BRA2E19"_s, u"RIO4F23"_s, u"012"_s, u"011"_s};
+    QTest::addRow("design: the yard empties")
+        << design << QStringList{u"KBR"_s, u""_s}
+        << QStringList{u"KKL6E83"_s, u"BRA2E19"_s, u"RIO4F23"_s, u"012"_s, u"011"_s};
+    QTest::addRow("design: the first leaves, the others move up a slot")
+        << design << QStringList{u"KBR"_s, u"BR"_s}
+        << QStringList{u"BRA2E19"_s, u"RIO4F23"_s, u"RIO4F23"_s, u"012"_s, u"011"_s};
+}
+
+void TestBoardModel::freedSlotCaptions()
+{
+    QFETCH(BoardModel::FreedCaption, mode);
+    QFETCH(QStringList, ticks);
+    QFETCH(QStringList, captions);
+    const QHash<QChar, std::pair<int, QString>> cars = {{u'K', {2001, u"KKL6E83"_s}},
+                                                        {u'B', {2002, u"BRA2E19"_s}},
+                                                        {u'R', {2003, u"RIO4F23"_s}},
+                                                        {u'A', {2004, u"ABC1D23"_s}}};
+    BoardModel model(mode);
+    model.resetNumberedSlots();
+    const BoardModel neverUsed = startedModel();
+    MemoryCursor cursor;
+    for (const QString& tick : ticks) {
+        std::vector<MemoryCursor::Row> rows;
+        for (QChar car : tick)
+            rows.push_back(orderRow(cars[car].first, u"A"_s, cars[car].second));
+        cursor.setRows(rows);
+        applyOpened(model, cursor);
+    }
+    const qsizetype inYard = ticks.last().size();
+    for (int i = 0; i < captions.size(); ++i) {
+        QCOMPARE(model.slot(i).Caption, captions[i]);
+        if (i < inYard)
+            continue;
+        // A slot without an order looks free, whatever it says.
+        verifyFree(model.slot(i));
+        QCOMPARE(model.slot(i).FontName, neverUsed.slot(i).FontName);
+    }
+    // Every slot past those in the yard is free; in wall mode each says its own number.
+    for (int i = int(inYard); i < BoardModel::SlotCount; ++i) {
+        QCOMPARE(model.slot(i).Picture, SlotPicture::Free);
+        if (mode == BoardModel::FreedCaption::SlotNumber)
+            QCOMPARE(model.slot(i).Caption, neverUsed.slot(i).Caption);
+    }
+    QCOMPARE(model.counters().lblQtAberto, QStringLiteral("%1").arg(inYard, 2, 10, QLatin1Char('0')));
 }
 
 void TestBoardModel::orderNumbersSharingLow32Bits()
