@@ -3,9 +3,14 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <cmath>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
 
 WallScreen::WallScreen(QWidget* window)
     : QObject(window)
@@ -29,6 +34,10 @@ void WallScreen::fill()
         follow(screen);
     if (!screen)
         return;
+#ifdef Q_OS_WIN
+    // After Qt has given the window its geometry, once it is on the screen.
+    QTimer::singleShot(0, this, &WallScreen::fitMonitor);
+#endif
     // Whatever the window's state says: without a window manager, "full screen" no longer
     // holds once the window has been given a geometry, and so only the first change of the
     // screen was followed while that state decided.
@@ -67,6 +76,31 @@ QRect WallScreen::geometryOn(const QScreen* screen)
     return QRect(logical.topLeft(), QSize(within(logical.width()), within(logical.height())));
 }
 
+#ifdef Q_OS_WIN
+void WallScreen::fitMonitor()
+{
+    if (!m_window->isVisible() || !m_window->windowHandle())
+        return;
+    const qreal ratio = m_window->devicePixelRatioF();
+    if (ratio == std::floor(ratio))
+        return;
+    // At a fractional device pixel ratio Qt gives the window the screen's size in
+    // device-independent pixels, rounded up, back in device pixels: a device pixel past the
+    // screen's edge. The window takes the monitor's own rectangle instead, which Qt rounds to
+    // the same size in its own pixels.
+    const auto window = reinterpret_cast<HWND>(m_window->winId());
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    RECT now{};
+    if (!GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &monitor) ||
+        !GetWindowRect(window, &now) || EqualRect(&now, &monitor.rcMonitor))
+        return;
+    const RECT& r = monitor.rcMonitor;
+    SetWindowPos(window, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                 SWP_NOZORDER | SWP_NOOWNERZORDER | SWP_NOACTIVATE);
+}
+#endif
+
 void WallScreen::follow(QScreen* screen)
 {
     disconnect(m_geometry);
@@ -77,6 +111,11 @@ void WallScreen::follow(QScreen* screen)
 
 bool WallScreen::eventFilter(QObject* watched, QEvent* event)
 {
+#ifdef Q_OS_WIN
+    // Entering full screen, Qt gives the window its geometry again.
+    if (watched == m_window && event->type() == QEvent::WindowStateChange)
+        QTimer::singleShot(0, this, &WallScreen::fitMonitor);
+#endif
     if (watched == m_window && event->type() == QEvent::Show && !m_screenOfWindow) {
         if (QWindow* handle = m_window->windowHandle())
             m_screenOfWindow = connect(handle, &QWindow::screenChanged, this, &WallScreen::fill);

@@ -32,6 +32,10 @@ private:
     bool eventFilter(QObject* watched, QEvent* event) override;
     // Follows `screen` from now on, in place of the screen followed before.
     void follow(QScreen* screen);
+#ifdef Q_OS_WIN
+    // Gives the shown window its monitor's rectangle, in the monitor's device pixels.
+    void fitMonitor();
+#endif
 
     QWidget* m_window;
     QPointer<QScreen> m_screen;

@@ -1,5 +1,7 @@
 #include "BoardLayout.h"
 
+#include "TahomaFont.h"
+
 #include <QFont>
 #include <QFontMetrics>
 #include <QFontMetricsF>
@@ -66,13 +68,15 @@ template <typename Measure> int proportionalHeight(int pixels, bool bold, Measur
 }
 
 // The height a label needs for `text` standing on its bottom edge, as the legend's labels
-// draw it: the font's line, and the ink of the accents where they rise above it.
+// draw it: the font's line, and the ink of the accents where they rise above it, as high as
+// the window system's ascent, which Windows' hinted accents on capitals reach.
 int textHeight(const QString& text, int pixels, bool bold = false)
 {
     return proportionalHeight(pixels, bold, [&text](const QFont& font) {
         const QFontMetrics metrics(font);
         const QRect ink = metrics.boundingRect(text);
-        return std::max({metrics.height(), metrics.descent() - ink.top(), ink.height()});
+        return std::max(
+            {metrics.height(), metrics.descent() - ink.top(), ink.height(), metrics.descent() + windowsAscent(font)});
     });
 }
 
@@ -324,7 +328,8 @@ void BoardLayout::placeBand(int width, int markPixels)
     // Line 1: the title on the left, the mark on the right; line 2: the legend's rows.
     const int line1 = std::max(textHeight(title, m_titlePixels, true), markHeight);
     const int line2 = std::max({m_legendCarPixels, textLine, textHeight(counter, m_counterPixels, true)});
-    const int top1 = edge + pad / 2;
+    // A blank pixel at least between the frame's line and the accents over line 1.
+    const int top1 = edge + std::max(2, pad / 2);
     const int top2 = top1 + line1 + pad / 2;
     const int frameBottom = top2 + line2 + pad / 2;
     m_bandHeight = frameBottom + edge;

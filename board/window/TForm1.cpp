@@ -12,6 +12,7 @@
 #include "ShapeFrame.h"
 #include "SlotTable.h"
 #include "TSlotButton.h"
+#include "TahomaFont.h"
 
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -409,8 +410,11 @@ void TForm1::fitLabel(QLabel* label)
     const int needed = metrics.horizontalAdvance(label->text()) + 1;
     const qreal ratio = label->devicePixelRatioF();
     const int rounding = ratio == std::floor(ratio) ? 0 : 1;
-    const int neededHeight =
-        std::max(metrics.height(), metrics.descent() - metrics.boundingRect(label->text()).top()) + rounding;
+    // The accents rise as high as the window system's ascent, which Windows' hinted Tahoma
+    // reaches over its capitals, above the font's own.
+    const int neededHeight = std::max({metrics.height(), metrics.descent() - metrics.boundingRect(label->text()).top(),
+                                       metrics.descent() + windowsAscent(label->font())}) +
+                             rounding;
     QRect geometry = label->geometry();
     if (needed <= geometry.width() && neededHeight <= geometry.height())
         return;

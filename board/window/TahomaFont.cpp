@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFont>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QPainterPath>
 #include <QRawFont>
 #include <QStringList>
@@ -63,4 +64,17 @@ int boldOverstrike(const QFont& font)
 {
     const qreal stem = boldOverstrikeF(font);
     return stem > 0 ? std::max(1, int(std::lround(stem))) : 0;
+}
+
+int windowsAscent(const QFont& font)
+{
+    int ascent = QFontMetrics(font).ascent();
+    const QRawFont raw = QRawFont::fromFont(font);
+    const QByteArray os2 = raw.isValid() ? raw.fontTable("OS/2") : QByteArray();
+    constexpr int winAscentOffset = 74;
+    if (os2.size() >= winAscentOffset + 2 && raw.unitsPerEm() > 0) {
+        const int units = (uchar(os2[winAscentOffset]) << 8) | uchar(os2[winAscentOffset + 1]);
+        ascent = std::max(ascent, int(std::lround(units * raw.pixelSize() / raw.unitsPerEm())));
+    }
+    return ascent;
 }

@@ -20,3 +20,10 @@ int boldOverstrike(const QFont& font);
 // The same in fractions of a pixel, for drawing it in device pixels: 0 where the font draws
 // bold by itself.
 qreal boldOverstrikeF(const QFont& font);
+
+// How far over the baseline a line of `font` reaches as the window system lays it out: the
+// ascent of the font's OS/2 table (usWinAscent) in whole pixels, which reaches over every
+// glyph, the accents on capitals included, where the font's typographic ascent stops short of
+// them (Windows' hinting draws Tahoma's accents on capitals higher still). Never less than
+// Qt's own ascent.
+int windowsAscent(const QFont& font);

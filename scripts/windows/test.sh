@@ -4,6 +4,7 @@
 # 127.0.0.1, an X server and a Wine prefix of its own, and runs
 #   - the model, query and window tests as Windows programs, through ctest;
 #   - the end-to-end checks of Sartelo.exe (tests/windows/e2e.sh);
+#   - Sartelo.exe's screenshots at every display scale (tests/windows/scales.sh);
 #   - the setup program's silent install and uninstall (tests/windows/check-setup.sh);
 # then stops all of it again, pass or fail. Extra arguments go to ctest.
 set -euo pipefail

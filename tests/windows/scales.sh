@@ -5,19 +5,15 @@
 # rows, the clock whole and clear of them, the legend's frame closed around its texts and the
 # lines between the rows (tests/support/tools/board-shot.py).
 #
-#   tests/windows/manual/scales.sh BUILD_DIR [DPI...]      96 120 144 168 192 288 unless told
+#   tests/windows/scales.sh BUILD_DIR [DPI...]      96 120 144 168 192 288 unless told
 #
-# Not yet among the checks that scripts/windows/test.sh runs: at 144 DPI the wall board on a
-# 1366 x 768 screen is a device pixel wider than the screen, and a legend text touches its
-# frame there. Run it by hand in the environment test.sh makes.
-#
-# It runs in what scripts/windows/test.sh sets up (a Wine prefix, the test server) on an X
-# server of its own as large as the largest screen, on a Wine virtual desktop of each size in
-# turn: it is the screen, as Windows has it (without a window manager a maximized window
-# keeps its restored size on the X screen, while Windows believes it maximized). How the wall
-# board follows a change of the screen's mode is e2e.sh's. SARTELO_SHOTS_DIR, where set, keeps
-# the screenshots. The DPI setting, the desktop
-# settings, the database and the X server go again at the end, pass or fail.
+# One of the checks that scripts/windows/test.sh runs, in what it sets up (a Wine prefix, the
+# test server), on an X server of its own as large as the largest screen, on a Wine virtual
+# desktop of each size in turn: it is the screen, as Windows has it (without a window manager
+# a maximized window keeps its restored size on the X screen, while Windows believes it
+# maximized). How the wall board follows a change of the screen's mode is e2e.sh's.
+# SARTELO_SHOTS_DIR, where set, keeps the screenshots. The DPI setting, the desktop settings,
+# the database and the X server go again at the end, pass or fail.
 set -euo pipefail
 
 [ $# -ge 1 ] || { echo "usage: scales.sh BUILD_DIR [DPI...]" >&2; exit 2; }
@@ -26,7 +22,7 @@ shift
 dpis=("$@")
 [ ${#dpis[@]} -gt 0 ] || dpis=(96 120 144 168 192 288)
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-root=$(cd "$here/../../.." && pwd)
+root=$(cd "$here/../.." && pwd)
 scripts=${SARTELO_SCRIPTS_DIR:-$root/scripts}
 program=$build/Sartelo/Sartelo.exe
 wine=${SARTELO_WINE64:-/usr/lib/wine/wine64}
@@ -128,11 +124,11 @@ check_shot() {
             w=$((w + 2 * x)) h=$((h + 2 * x)) y=$((y - x)) x=0
         fi
         geometry="${w}x$h+$x+$y"
-        # Covering: at 150 % the 1366 pixels of a screen are 910.67 of Qt's, rounded to 911,
-        # and a full-screen window then takes one device pixel more than the screen (known,
-        # left as Qt and Wine have it); the picture on the screen is checked all the same.
-        if [ -n "$covered" ] && { [ $x -ne 0 ] || [ $y -ne 0 ] || [ $((w - aw)) -lt -2 ] || [ $((w - aw)) -gt 1 ] ||
-            [ $((h - ah)) -lt -2 ] || [ $((h - ah)) -gt 1 ]; }; then
+        # Covering: the board takes the screen, never a device pixel past it (at 150 % the
+        # 1366 pixels of a screen are 910.67 of Qt's, which Qt rounds up), and at most the two
+        # device pixels short of it that a whole ratio rounds down (at 300 %, 455.33 to 455).
+        if [ -n "$covered" ] && { [ $x -ne 0 ] || [ $y -ne 0 ] || [ $((w - aw)) -lt -2 ] || [ $w -gt $aw ] ||
+            [ $((h - ah)) -lt -2 ] || [ $h -gt $ah ]; }; then
             verdict="the board is at $geometry, not covering its ${aw}x$ah screen"
         else
             verdict=$("$root/tests/support/tools/board-shot.py" "$shot" "$geometry") && break
