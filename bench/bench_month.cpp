@@ -20,6 +20,7 @@
 //       [--ticks=535680] [--interval-ms=1] [--report-every=7200]
 
 #include "BenchApp.h"
+#include "ProcessFigures.h"
 #include "SlotTable.h"
 #include "TForm1.h"
 #include "TahomaFont.h"
@@ -43,21 +44,6 @@ namespace {
 {
     std::fprintf(stderr, "bench_month: %s\n", qPrintable(message));
     std::exit(1);
-}
-
-qint64 residentBytes()
-{
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return -1;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields[1].toLongLong() * sysconf(_SC_PAGESIZE) : -1;
-}
-
-int openDescriptors()
-{
-    return int(
-        QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System).size());
 }
 
 // What the X server holds for this client, by resource type (WINDOW, PIXMAP, GC, ...), as

@@ -14,6 +14,7 @@
 #include "BoardTick.h"
 #include "NumberPatterns.h"
 #include "OrderFixture.h"
+#include "ProcessFigures.h"
 #include "TForm1.h"
 #include "TSlotButton.h"
 #include "TahomaFont.h"
@@ -50,16 +51,6 @@ int environmentNumber(const char* name, int fallback)
     bool ok = false;
     const int value = qEnvironmentVariableIntValue(name, &ok);
     return ok && value > 0 ? value : fallback;
-}
-
-// The resident set of this process, from /proc/self/statm.
-qint64 residentBytes()
-{
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return -1;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields[1].toLongLong() * sysconf(_SC_PAGESIZE) : -1;
 }
 
 // The heap's bytes in use, which fragmentation does not blur.
