@@ -301,13 +301,15 @@ private:
         char* const s = buffer.data();
         qsizetype pos = 0;
         qsizetype end = string.size();
-        std::optional<qsizetype> key;
-        std::optional<qsizetype> value;
+        // Where the pair's key and value begin in the buffer; -1 for none yet.
+        constexpr qsizetype none = -1;
+        qsizetype key = none;
+        qsizetype value = none;
         bool inBraces = false;
         const auto setPair = [&] {
-            if (key && qstricmp(s + *key, "connection") != 0)
-                set(QByteArray(s + *key), value ? std::optional<QByteArray>(QByteArray(s + *value)) : std::nullopt,
-                    path);
+            if (key != none && qstricmp(s + key, "connection") != 0)
+                set(QByteArray(s + key),
+                    value != none ? std::optional<QByteArray>(QByteArray(s + value)) : std::nullopt, path);
         };
         while (pos <= end) {
             if (isBlank(s[pos]) && !inBraces) {
@@ -316,7 +318,7 @@ private:
             }
             switch (s[pos]) {
             case '{':
-                if (!key)
+                if (key == none)
                     return;
                 if (!inBraces) {
                     inBraces = true;
@@ -328,7 +330,7 @@ private:
                 break;
             case '}':
                 if (inBraces) {
-                    if (!key)
+                    if (key == none)
                         return;
                     if (pos < end && s[pos + 1] == '}') {
                         std::memmove(s + pos, s + pos + 1, size_t(end - pos - 1));
@@ -346,7 +348,7 @@ private:
                     ++pos;
                     continue;
                 }
-                if (!key)
+                if (key == none)
                     return;
                 s[pos++] = '\0';
                 if (pos <= end)
@@ -357,15 +359,15 @@ private:
                     ++pos;
                     continue;
                 }
-                if (!key)
+                if (key == none)
                     return;
                 s[pos++] = '\0';
                 setPair();
-                key.reset();
-                value.reset();
+                key = none;
+                value = none;
                 continue;
             }
-            if (!key && s[pos] != '\0')
+            if (key == none && s[pos] != '\0')
                 key = pos;
             ++pos;
         }
