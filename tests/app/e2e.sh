@@ -75,6 +75,16 @@ close_board() {
 
 # The most frequent colour of a rectangle of the screen (white and grey left out), and
 # how many of its pixels are near COLOUR: colour_at X Y W H [COLOUR]
+# Dismisses the start-up box TITLE of the board started last, which must then end with exit
+# code 1, as a board that could not start does.
+dismissed_ends_with_1() {
+    local rc
+    dismiss_box "$1"
+    wait_for 10 ended "$board_pid" || fail "the program did not end after the box was dismissed"
+    rc=$(exit_code_of "$board_pid"); board_pid=""
+    [ "$rc" -eq 1 ] || fail "exit code $rc, expected 1"
+}
+
 colour_at() {
     import -window root "$work/screen.png"
     python3 "$here/../support/tools/dominant-colour.py" "$work/screen.png" "$@"
@@ -148,10 +158,7 @@ startup-fails)
     sleep 1
     [ "$(count_windows "$title")" -eq 1 ] || fail "expected one error box, saw $(count_windows "$title")"
     no_window "Varvel Sistemas" || fail "the board was shown"
-    dismiss_box "$title"
-    wait_for 10 ended "$board_pid" || fail "the program did not end after the box was dismissed"
-    rc=$(exit_code_of "$board_pid"); board_pid=""
-    [ "$rc" -eq 1 ] || fail "exit code $rc, expected 1"
+    dismissed_ends_with_1 "$title"
     log "one error box, board never shown, exit code 1"
     # The box's text went to standard error too: one line, stamped, naming what was tried.
     stamped=$(stamped_lines)
@@ -237,10 +244,7 @@ wall-startup-fails)
         start_board $mode
         wait_for 20 has_window "$title" || fail "no error box appeared${mode:+ with $mode}"
         heights+=("$(box_height)")
-        dismiss_box "$title"
-        wait_for 10 ended "$board_pid" || fail "the program did not end after the box was dismissed"
-        rc=$(exit_code_of "$board_pid"); board_pid=""
-        [ "$rc" -eq 1 ] || fail "exit code $rc, expected 1"
+        dismissed_ends_with_1 "$title"
     done
     # The balloon's scale at 3840 x 2160 is above 3.5; the box's icon and margins grow less.
     [ "${heights[1]}" -ge $((heights[0] * 5 / 2)) ] ||
@@ -404,10 +408,7 @@ wall-saver)
         [ "$(saver)" != on ] || fail "the screen saver came on while the start-up box was up"
     done
     running "$board_pid" || fail "the program ended with its start-up box"
-    dismiss_box "$title"
-    wait_for 10 ended "$board_pid" || fail "the program did not end after the box was dismissed"
-    rc=$(exit_code_of "$board_pid"); board_pid=""
-    [ "$rc" -eq 1 ] || fail "exit code $rc, expected 1"
+    dismissed_ends_with_1 "$title"
     log "the screen saver on at start was ended, and stayed off with the start-up box up for 7 s"
     rm "$db/my.cnf"
     start_db
@@ -685,10 +686,7 @@ no-bus)
         SARTELO_SUITE_ID="${SARTELO_SUITE_ID:-}" "$program" >"$work/board.log" 2>&1 &
     board_pid=$!
     wait_for 20 has_window "$title" || fail "no error box appeared: $(cat "$work/board.log")"
-    dismiss_box "$title"
-    wait_for 10 ended "$board_pid" || fail "the program did not end after the box was dismissed"
-    rc=$(exit_code_of "$board_pid"); board_pid=""
-    [ "$rc" -eq 1 ] || fail "exit code $rc, expected 1"
+    dismissed_ends_with_1 "$title"
     buses=()
     for dir in /proc/[0-9]*; do
         case "$(cat "$dir/comm" 2>/dev/null)" in
