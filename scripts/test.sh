@@ -9,7 +9,8 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
 
 "$root/scripts/install-deps.sh"
-BUILD_DIR="$build" "$root/scripts/build.sh"
+# Another build of the board (SARTELO_BUILD_SCRIPT: scripts/arm64/test.sh's) is tested the same way.
+BUILD_DIR="$build" "${SARTELO_BUILD_SCRIPT:-$root/scripts/build.sh}"
 
 # Every process the suite starts carries this mark in its environment, so that the end
 # of the run tells the suite's own servers and boards from anyone else's on the machine.
@@ -27,6 +28,7 @@ left_behind() {
         case "$name" in
         Xvfb | mariadbd | mysqld | dbus-launch | dbus-daemon | Sartelo | emptywindow | tst_* | bench_*) ;;
         wine* | *.exe) ;;
+        qemu-*) ;; # the arm64 build's programs, under qemu-user
         *) continue ;;
         esac
         if grep -qzxF "SARTELO_SUITE_ID=$SARTELO_SUITE_ID" "$dir/environ" 2>/dev/null; then

@@ -79,8 +79,12 @@ board_env() { # board_env OPTION_DIR COMMAND...
     HOME="$work/home" MARIADB_HOME="$options" "$@"
 }
 
+# A package for another architecture runs here through its build's emulator (the arm64
+# package under qemu-user): SARTELO_PROGRAM_EMULATOR, the command and its first arguments.
+read -r -a emulator <<<"${SARTELO_PROGRAM_EMULATOR:-}"
+
 start_board() { # start_board OPTION_DIR
-    board_env "$1" "$program" >"$work/board.log" 2>&1 &
+    board_env "$1" "${emulator[@]}" "$program" >"$work/board.log" 2>&1 &
     board_pid=$!
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TForm1.h"
+#include "TimeScale.h"
 
 #include <QEventLoop>
 #include <QObject>
@@ -17,7 +18,7 @@ struct BoardTick
 };
 
 // Starts one refresh of the window (Timer1Timer()) and runs the event loop until it has
-// ended, with `refreshed`, or `timeoutMs` have gone by. What the tick left posted
+// ended, with `refreshed`, or `timeoutMs` (scaledMs) have gone by. What the tick left posted
 // (repaints, notifiers let go) is the caller's to run.
 inline BoardTick runBoardTick(TForm1& form, int timeoutMs = 60000)
 {
@@ -36,7 +37,7 @@ inline BoardTick runBoardTick(TForm1& form, int timeoutMs = 60000)
     form.Timer1Timer();
     tick.timerOffMeanwhile = tick.ended || !form.timer1()->isActive();
     if (!tick.ended) {
-        timeout.start(timeoutMs);
+        timeout.start(scaledMs(timeoutMs));
         loop.exec();
     }
     QObject::disconnect(connection);

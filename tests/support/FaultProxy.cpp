@@ -2,6 +2,7 @@
 
 #include "ProcessLines.h"
 #include "TestDatabase.h"
+#include "TimeScale.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -16,7 +17,7 @@ FaultProxy::FaultProxy(const QStringList& upstreamPorts)
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_process.start(QStringLiteral("python3"),
                     QStringList{QStringLiteral(SARTELO_TOOLS_DIR "/fault-proxy.py")} + upstreamPorts);
-    if (!m_process.waitForStarted(10000))
+    if (!m_process.waitForStarted(scaledMs(10000)))
         return;
     const QString first = readLine(10000);
     if (!first.startsWith(QLatin1String("PORT ")))

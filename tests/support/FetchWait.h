@@ -2,12 +2,13 @@
 
 #include "DatabaseError.h"
 #include "OrderFetch.h"
+#include "TimeScale.h"
 
 #include <QEventLoop>
 #include <QTimer>
 #include <optional>
 
-// Starts `fetch` and runs the event loop until it has ended, or `timeoutMs` have gone by:
+// Starts `fetch` and runs the event loop until it has ended, or `timeoutMs` (scaledMs) have gone by:
 // the error it failed with, if any. A fetch still running then reads as an error saying so.
 inline std::optional<DatabaseError> runFetch(OrderFetch& fetch, int timeoutMs = 30000)
 {
@@ -26,7 +27,7 @@ inline std::optional<DatabaseError> runFetch(OrderFetch& fetch, int timeoutMs = 
     });
     fetch.start();
     if (fetch.isBusy()) {
-        timeout.start(timeoutMs);
+        timeout.start(scaledMs(timeoutMs));
         loop.exec();
     }
     return failure;

@@ -1,6 +1,7 @@
 #include "ProcessListWatch.h"
 
 #include "TestDatabase.h"
+#include "TimeScale.h"
 
 #include <QtCore/qtestsupport_core.h>
 #include <chrono>
@@ -93,5 +94,5 @@ bool ProcessListWatch::waitForRunning(int count, int timeoutMs) const
 {
     // A look taken after the call: one that started before it may be stale.
     const int after = looks() + 1;
-    return QTest::qWaitFor([&] { return looks() > after && running() == count; }, timeoutMs);
+    return QTest::qWaitFor([&] { return looks() > after && running() == count; }, scaledMs(timeoutMs));
 }

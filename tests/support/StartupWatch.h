@@ -4,6 +4,7 @@
 
 #include "ConnectionSettings.h"
 #include "Startup.h"
+#include "TimeScale.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -34,7 +35,7 @@ inline int runBoardWatchingBoxes(const ConnectionSettings& settings, const std::
     QTimer guard;
     guard.setSingleShot(true);
     QObject::connect(&guard, &QTimer::timeout, qApp, &QApplication::closeAllWindows);
-    guard.start(guardMs);
+    guard.start(scaledMs(guardMs));
     return runBoard(TForm1::Mode::Design, settings);
 }
 

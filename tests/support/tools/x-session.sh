@@ -194,8 +194,14 @@ dismiss_box() { # dismiss_box TITLE
 running() { kill -0 "$1" 2>/dev/null; }
 ended() { ! running "$1"; }
 
-wait_for() { # wait_for SECONDS COMMAND...: until the command succeeds
-    local deadline=$((SECONDS + $1)); shift
+# How many times longer a check waits for something to happen: SARTELO_TEST_TIME_SCALE, as
+# for the C++ tests (tests/support/TimeScale.h says why), or 1.
+scaled_seconds() { # scaled_seconds SECONDS
+    awk -v s="$1" -v f="${SARTELO_TEST_TIME_SCALE:-1}" 'BEGIN { f += 0; if (f < 1) f = 1; t = s * f; printf "%d\n", (t == int(t)) ? t : int(t) + 1 }'
+}
+
+wait_for() { # wait_for SECONDS COMMAND...: until the command succeeds (SECONDS scaled)
+    local deadline=$((SECONDS + $(scaled_seconds "$1"))); shift
     until "$@"; do
         [ $SECONDS -ge $deadline ] && return 1
         sleep 0.2
