@@ -5,9 +5,10 @@
 #   - the model, orders and window tests, as arm64 programs under qemu-user;
 #   - the arm64 Debian package's build, contents and lintian checks, and its program under
 #     Xvfb: the yard painted, and exit code 0 once its window is closed.
-# Left out: the tests that start another arm64 program of the build (the board itself, the
-# fake screen saver service): qemu-user runs one program, and this machine would not know to
-# run the next one through it. Extra arguments go to ctest instead of the selection below.
+# The tests start the build's other programs (the board, the fake screen saver service)
+# through qemu-user as well (tests/support/BuildProgram.h). Left out, as for the Windows
+# build: the end-to-end and fault checks, which the amd64 suite runs on the same code.
+# Extra arguments go to ctest instead of the selection below.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(cd "$here/../.." && pwd)
@@ -19,7 +20,7 @@ build=$(realpath -m "${BUILD_DIR:-$root/build-arm64}")
 # (tests/support/TimeScale.h, tests/support/tools/x-session.sh).
 export SARTELO_TEST_TIME_SCALE=${SARTELO_TEST_TIME_SCALE:-4}
 
-selection=(-R '^(tst_(slottable|numberpatterns|boardmodel|orderquery|orderfetch|orderconnection|textasstored|livesession|optionfiles|slotbutton|balloonhint|analogclock|picturebox|tahomafont|panels|boardlayout|restingpointer|form1|baddata|wallmode|refreshpolicy|unfocusedhover)|package_(build|contents|lintian|board))$')
+selection=(-R '^(tst_(slottable|numberpatterns|boardmodel|orderquery|orderfetch|orderconnection|statementlimit|textasstored|livesession|optionfiles|slotbutton|balloonhint|analogclock|picturebox|tahomafont|panels|boardlayout|restingpointer|form1|baddata|wallmode|refreshpolicy|unfocusedhover|screenawake)|package_(build|contents|lintian|board))$')
 [ $# -gt 0 ] && selection=("$@")
 
 SARTELO_BUILD_SCRIPT="$here/build.sh" BUILD_DIR="$build" SARTELO_WINDOWS_CHECKS=0 \

@@ -1,4 +1,5 @@
 #include "BoardServers.h"
+#include "BuildProgram.h"
 #include "DatabaseError.h"
 #include "FaultProxy.h"
 #include "FetchWait.h"
@@ -331,7 +332,7 @@ void TestStatementLimit::warningLineOnStandardError()
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     environment.insert(QStringLiteral("MARIADB_HOME"), fake->folder());
     board.setProcessEnvironment(environment);
-    board.start(QStringLiteral(SARTELO_PROGRAM), {});
+    startBuildProgram(board, QStringLiteral(SARTELO_PROGRAM), {});
     QVERIFY(board.waitForStarted());
     const QString counts = QStringLiteral(
         "SELECT SUM(command_type = 'Connect'), SUM(argument LIKE 'select pedido.vlliquido,%') FROM mysql.general_log "
@@ -546,7 +547,7 @@ void TestStatementLimit::boardEnded()
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     board.setProcessEnvironment(environment);
-    board.start(QStringLiteral(SARTELO_PROGRAM), {});
+    startBuildProgram(board, QStringLiteral(SARTELO_PROGRAM), {});
     QVERIFY(board.waitForStarted());
     const bool running = watch.waitForRunning(1, 20000);
     if (!running)

@@ -1,3 +1,4 @@
+#include "BuildProgram.h"
 #include "ProcessLines.h"
 #include "ScreenAwake.h"
 
@@ -105,7 +106,7 @@ void TestScreenAwake::heldWhileAwakeAndWithdrawnAfter()
     m_service.setProcessEnvironment(environment);
     m_service.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     endWithTest(m_service);
-    m_service.start(QStringLiteral(SARTELO_FAKE_SCREENSAVER), {});
+    startBuildProgram(m_service, QStringLiteral(SARTELO_FAKE_SCREENSAVER), {});
     QVERIFY2(m_service.waitForStarted(5000), qPrintable(m_service.errorString()));
     QCOMPARE(readLine(m_service, 10000), QStringLiteral("ready"));
 
