@@ -4,6 +4,8 @@
 # pass or fail. Extra arguments go to ctest (for example -R tst_boardmodel).
 # Then, unless SARTELO_WINDOWS_CHECKS=0 or ctest was given arguments, the Windows build's
 # checks under Wine (scripts/windows/test.sh).
+# SARTELO_BUILD_SCRIPT names another script that builds into $BUILD_DIR (scripts/arm64/test.sh
+# gives scripts/arm64/build.sh): that build's tests are run the same way.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${BUILD_DIR:-$root/build}

@@ -73,8 +73,9 @@ plan=$(apt-get "${apt_options[@]}" install -s -qq --no-install-recommends "${pac
     die "apt cannot find the arm64 packages: $plan"
 debs=$(sed -n 's/^Inst \([^ ]*\) (\([^ ]*\) .*\[\([a-z0-9]*\)\]).*$/\1_\2_\3.deb/p' <<<"$plan" | sed 's/:/%3a/' | sort)
 [ -n "$debs" ] || die "apt names no arm64 package to fetch"
+codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-debian}")
 key=$(sha256sum <<<"$debs" | cut -c1-12)
-prefix=$cache/bookworm-arm64-$key
+prefix=$cache/$codename-arm64-$key
 sysroot=$prefix/root
 admin=$prefix/dpkg
 
@@ -118,6 +119,9 @@ make_sysroot() {
         done
     done <<<"$debs"
     rm -rf "$prefix/control"
+    # The folders of older versions are of no further use (this run holds the cache's lock).
+    find "$cache" -mindepth 1 -maxdepth 1 -name '*-arm64-*' ! -path "$prefix" -exec rm -rf {} +
+    apt-get "${apt_options[@]}" clean
     # Links to absolute paths would lead out of the folder, into this machine's own files.
     while IFS= read -r -d '' link; do
         target=$(readlink "$link")
