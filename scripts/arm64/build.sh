@@ -16,9 +16,6 @@
 #
 # SARTELO_DEBIAN_MAINTAINER="Name <address>" names the Debian package's Maintainer, as for
 # scripts/package.sh.
-#
-# The folder and its database: `scripts/arm64/build.sh --print-sysroot` prints their parent
-# and builds nothing.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(cd "$here/../.." && pwd)
@@ -30,13 +27,8 @@ multiarch=aarch64-linux-gnu
 log() { echo "arm64/build: $*" >&2; }
 die() { echo "arm64/build: $*" >&2; exit 1; }
 
-print_only=
-[ "${1:-}" = --print-sysroot ] && print_only=yes
-
-if [ -z "$print_only" ]; then
-    "$root/scripts/install-deps.sh" >&2
-    "$here/install-deps.sh" >&2
-fi
+"$root/scripts/install-deps.sh" >&2
+"$here/install-deps.sh" >&2
 mkdir -p "$cache"
 # One run at a time per cache: a second run waits for the first, then finds what it made.
 exec {cache_lock}>"$cache/.lock"
@@ -78,12 +70,6 @@ key=$(sha256sum <<<"$debs" | cut -c1-12)
 prefix=$cache/$codename-arm64-$key
 sysroot=$prefix/root
 admin=$prefix/dpkg
-
-if [ -n "$print_only" ]; then
-    [ -f "$prefix/.complete" ] || die "no arm64 folder for these packages yet: run scripts/arm64/build.sh"
-    echo "$prefix"
-    exit 0
-fi
 
 make_sysroot() {
     local archives=$apt_dir/cache/archives deb name package arch
