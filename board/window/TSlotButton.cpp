@@ -103,16 +103,41 @@ QRect TSlotButton::overdueBadgeRect() const
     return QRect(std::max(0, left), contentTop() + scaled(PictureAreaTop), side, side);
 }
 
+namespace {
+
+// Where a caption's ink stands in its area, as QPainter::drawText lays it out there.
+QRect captionInk(const QRect& area, const QFontMetrics& metrics, const QString& line)
+{
+    const int flags = Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip;
+    const QRect laid = metrics.boundingRect(area, flags, line);
+    return metrics.tightBoundingRect(line).translated(laid.left(), laid.top() + metrics.ascent());
+}
+
+} // namespace
+
 QRect TSlotButton::overdueFrameRect() const
 {
-    const QRect caption = captionRect();
-    const QFont font = shownCaptionFont();
+    return overdueFrame(QFontMetrics(shownCaptionFont(), this)).first;
+}
+
+int TSlotButton::overdueCaptionLift() const
+{
+    return m_overdue ? overdueFrame(QFontMetrics(shownCaptionFont(), this)).second : 0;
+}
+
+std::pair<QRect, int> TSlotButton::overdueFrame(const QFontMetrics& metrics) const
+{
+    // Round the caption's ink, with a pen's width of room inside on every side; as wide as
+    // the slot at most. A caption drawn down to the slot's edge (a wall screen's plates are
+    // as large as they can be) is lifted with its frame, clear of the edge.
     const int pen = std::max(1, scaled(captionFrameWidth));
-    const int textWidth = QFontMetrics(font).horizontalAdvance(captionLine(text()));
-    const int frameWidth = std::min(width(), textWidth + 4 * pen);
-    // As high as the caption's area and its bottom margin: the capitals stand clear inside.
-    const int bottom = std::min(height() - 1, caption.bottom() + std::max(1, scaled(captionBottomMargin)));
-    return QRect((width() - frameWidth) / 2, caption.top(), frameWidth, bottom - caption.top() + 1);
+    const QRect ink =
+        captionInk(captionRect(), metrics, captionLine(text())).adjusted(-2 * pen, -2 * pen, 2 * pen, 2 * pen);
+    const int lift = std::max(0, ink.bottom() - (height() - 1));
+    const QRect frame = ink.translated(0, -lift);
+    return {
+        QRect(std::max(0, frame.left()), std::max(0, frame.top()), std::min(width(), frame.width()), frame.height()),
+        lift};
 }
 
 void TSlotButton::paintOverdueBadge(QPainter& painter, const QRectF& area)
@@ -296,24 +321,26 @@ void TSlotButton::paintEvent(QPaintEvent*)
     const QPixmap& picture = shownPicture();
     if (!picture.isNull())
         painter.drawPixmap(pictureRect().topLeft(), picture);
-    if (m_overdue) {
-        paintOverdueBadge(painter, overdueBadgeRect());
-        const int pen = std::max(1, scaled(captionFrameWidth));
-        const QRectF frame = QRectF(overdueFrameRect()).adjusted(pen / 2.0, pen / 2.0, -pen / 2.0, -pen / 2.0);
-        painter.save();
-        painter.setPen(QPen(lateRed, pen, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRect(frame);
-        painter.restore();
-    }
-
-    const QRect caption = captionRect();
+    QRect caption = captionRect();
     QString shown;
     if (m_captionPixels > 0) {
         shown = captionLine(text());
         painter.setFont(shownCaptionFont());
     } else {
         shown = fontMetrics().elidedText(captionLine(text()), Qt::ElideRight, caption.width());
+    }
+    if (m_overdue) {
+        paintOverdueBadge(painter, overdueBadgeRect());
+        // Measured as the painter draws the caption.
+        const auto [frameRect, lift] = overdueFrame(painter.fontMetrics());
+        caption.translate(0, -lift);
+        const int pen = std::max(1, scaled(captionFrameWidth));
+        const QRectF frame = QRectF(frameRect).adjusted(pen / 2.0, pen / 2.0, -pen / 2.0, -pen / 2.0);
+        painter.save();
+        painter.setPen(QPen(lateRed, pen, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(frame);
+        painter.restore();
     }
     painter.setPen(palette().color(QPalette::WindowText));
     // The line box may be taller than the caption area; the capitals of a plate still fit,

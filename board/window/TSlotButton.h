@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QPixmap>
 #include <QString>
+#include <utility>
 
 // One slot of the yard board: a car picture above the plate, transparent at rest, with a
 // warm gradient while the pointer is over it and a darker one while it is pressed.
@@ -63,8 +64,11 @@ public:
     // Where the clock badge is drawn: on the rest picture's upper right corner, at least as
     // high as the caption's capitals on a wall screen.
     QRect overdueBadgeRect() const;
-    // Where the caption's red frame is drawn, round the caption.
+    // Where the caption's red frame is drawn, round the caption's capitals.
     QRect overdueFrameRect() const;
+    // How far a late order's caption is drawn above its area, so that its frame stays inside
+    // the slot: 0 unless the caption reaches the slot's lower edge, as on a wall screen.
+    int overdueCaptionLift() const;
     // The clock badge, filling the square `area`: a red disc in a white ring, with white hands.
     static void paintOverdueBadge(QPainter& painter, const QRectF& area);
     // The badge as a picture `side` pixels square, for the legend.
@@ -109,6 +113,8 @@ private:
     const QPixmap& shownPicture() const { return isHot() && !m_hotPicture.isNull() ? m_hotPicture : m_picture; }
     void paintHotBackground(QPainter& painter) const;
     void setHovered(bool hovered);
+    // The caption's red frame and how far the caption is lifted, for these metrics of its font.
+    std::pair<QRect, int> overdueFrame(const QFontMetrics& metrics) const;
     void applyCaptionFont();
     int scaled(qreal designPixels) const;
     int contentHeight() const;
