@@ -197,4 +197,11 @@ Mostra as ordens de serviço no pátio da oficina.
         <translation>O arquivo de opções %1 contém a senha do painel e outras contas podem lê-lo: icacls &quot;%1&quot; /inheritance:r /grant:r SYSTEM:F Administrators:F %2:R</translation>
     </message>
 </context>
+<context>
+    <name>TSlotButton</name>
+    <message>
+        <source>%1, late</source>
+        <translation>%1, atrasado</translation>
+    </message>
+</context>
 </TS>
