@@ -697,6 +697,38 @@ wall 1920x1080 21 32 0,0,1440,100
 wall 3840x2160 43 64 0,0,2880,200
 MODES
     ;;
+overdue-midnight)
+    # Midnight between two refreshes of the real board, which runs on a clock of its own
+    # (faketime) started 12 seconds before a midnight: the orders promised for that day are
+    # not late on the refresh before it, and are on the first one after it, with no change
+    # in the database. Open, awaiting approval, awaiting collection on slots 1 to 3.
+    command -v faketime >/dev/null || fail "faketime is not installed (scripts/install-deps.sh)"
+    start_x 1370x560
+    start_db
+    "$scripts/db-sql.sh" "$db" tolmara -e "UPDATE pedido SET dtprevisao = '2031-05-20'"
+    xdotool mousemove 0 0
+    MARIADB_HOME="$db" FAKETIME_DONT_FAKE_MONOTONIC=1 faketime -f "@2031-05-20 23:59:48" \
+        "$program" --overdue >"$work/board.log" 2>&1 &
+    board_pid=$!
+    wait_for 20 has_window "Varvel Sistemas" || fail "the board did not appear: $(cat "$work/board.log")"
+    board=$(windows "Varvel Sistemas" | head -n 1)
+    xdotool windowmove --sync "$board" 0 0 windowsize --sync "$board" 1370 560
+    shot="$work/screen.png"
+    red="#D00000"
+    # Slot N's red in column 15 - N + 1 of row 1 (as designed: 64 pixels from x 410).
+    badge() { python3 "$here/../support/tools/ink-box.py" "$shot" $((410 + (15 - $1) * 64 + 2)) 0 60 66 "$red"; }
+    painted() { import -window root "$shot"; [ "$(colour_at 1308 2 60 48 | cut -d' ' -f1)" = "#800080" ]; }
+    # The first refresh, 5 s after the start: 23:59:53 on the board's clock.
+    wait_for 20 painted || fail "the first slot is not painted"
+    import -window root "$shot"
+    for n in 1 2 3; do [ "$(badge $n)" = none ] || fail "slot $n is late before midnight"; done
+    log "before midnight: no late mark"
+    late() { import -window root "$shot"; [ "$(badge 1)" != none ] && [ "$(badge 2)" != none ]; }
+    wait_for 15 late || fail "slots 1 and 2 are not late after midnight"
+    [ "$(badge 3)" = none ] || fail "awaiting collection is late after midnight"
+    log "after midnight: slots 1 and 2 late, slot 3 not"
+    close_board
+    ;;
 wall-freed-slot)
     # A car leaves: on a wall screen the slot it stood on says its own number again, as it
     # did before any car stood there, and not the plate of the car that left. The sample
