@@ -42,7 +42,7 @@ public:
     // With the late marks on, a fifth row counts the late orders under the four, and the
     // frame grows down to hold it; on a wall screen it stands at the end of the band's row.
     static constexpr int OverdueRow = 4;
-    static constexpr LegendRow OverdueDesignRow = {{3, 146, 35, 35}, {39, 156, 21, 13}, {63, 156, 70, 13}};
+    static constexpr LegendRow OverdueDesignRow = {{3, 146, 35, 35}, {39, 156, 21, 13}, {63, 156, 59, 13}};
     static constexpr QRect Shape1OverdueDesignRect{2, 3, 268, 176};
     // The hover pictures' holders, never shown.
     static constexpr QRect HoverPictureDesignRect{0, 0, 35, 35};

@@ -191,7 +191,7 @@ void TestBoardLayout::designFitsTheScreen()
     if (overdue && s == 1.0) {
         QCOMPARE(layout.legendRect(Part::Picture, BoardLayout::OverdueRow), QRect(3, 146, 35, 35));
         QCOMPARE(layout.legendRect(Part::Counter, BoardLayout::OverdueRow), QRect(39, 156, 21, 13));
-        QCOMPARE(layout.legendRect(Part::Text, BoardLayout::OverdueRow), QRect(63, 156, 70, 13));
+        QCOMPARE(layout.legendRect(Part::Text, BoardLayout::OverdueRow), QRect(63, 156, 59, 13));
     }
     for (int i = 0; i < 120; ++i) {
         const QRect slot = slotInWindow(layout, i);
