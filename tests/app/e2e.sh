@@ -611,8 +611,8 @@ overdue)
     # badge and the count. Slots 1 to 7 are columns 15 to 9 of the first row.
     start_db
     # The dates are laid from the server's day, the board's own on this machine: not in the
-    # last seconds of one.
-    while [ "$(date +%H%M%S)" -ge 235930 ]; do sleep 1; done
+    # last two minutes of one, which the three boards below take at most.
+    while [ "$(date +%H%M%S)" -ge 235800 ]; do sleep 1; done
     "$scripts/db-sql.sh" "$db" tolmara -e "
         SET SESSION sql_mode = '';
         UPDATE pedido SET dtprevisao = CURDATE() - INTERVAL 1 DAY, dtpedido = CURDATE() - INTERVAL 9 DAY;
