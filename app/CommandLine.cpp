@@ -61,6 +61,8 @@ CommandLine parseCommandLine(const QStringList& arguments)
         const QString qtName = qtSpelling(argument);
         if (argument == QLatin1String("--wall")) {
             options.wall = true;
+        } else if (argument == QLatin1String("--overdue")) {
+            options.overdue = true;
         } else if (argument == QLatin1String("--help") || argument == QLatin1String("-h")) {
             options.help = true;
         } else if (argument == QLatin1String("--version")) {
@@ -113,6 +115,8 @@ QString commandLineUsage()
                            "Shows the service orders in the workshop's yard.\n"
                            "  --wall     fill the whole screen, for a wall screen: the board scales\n"
                            "             to it and the screen saver stays off while it runs\n"
+                           "  --overdue  mark the late cars: open or awaiting approval, and promised\n"
+                           "             for a day before today; the legend counts them\n"
                            "  -h, --help show this help\n"
                            "  --version  show the program's version\n");
 }

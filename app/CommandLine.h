@@ -4,7 +4,7 @@
 #include <QString>
 #include <QStringList>
 
-// What the command line asks for. The board's own options are --wall, --help and --version;
+// What the command line asks for. The board's own options are --wall, --overdue, --help and --version;
 // Qt's own (-platform, -display…) are left to Qt.
 struct CommandLine
 {
@@ -20,6 +20,8 @@ public:
     };
 
     bool wall = false;
+    // Mark the late orders (--overdue).
+    bool overdue = false;
     bool help = false;
     bool version = false;
     // The X display named with Qt's -display, empty where DISPLAY names it.

@@ -55,5 +55,5 @@ int main(int argc, char* argv[])
     QGuiApplication::setDesktopFileName(QStringLiteral("sartelo"));
     ConnectionSettings settings;
     settings.stop = termination.token();
-    return runBoard(options.wall ? TForm1::Mode::Wall : TForm1::Mode::Design, settings);
+    return runBoard(options.wall ? TForm1::Mode::Wall : TForm1::Mode::Design, settings, options.overdue);
 }

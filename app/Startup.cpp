@@ -179,7 +179,7 @@ void warnOfUnreadOptionFiles(const OptionFilesRead& read)
     }
 }
 
-int runBoard(TForm1::Mode mode, const ConnectionSettings& settings)
+int runBoard(TForm1::Mode mode, const ConnectionSettings& settings, bool overdue)
 {
     ensureTahoma();
     // The option files as the client library reads them a moment later, for the warning and
@@ -243,6 +243,7 @@ int runBoard(TForm1::Mode mode, const ConnectionSettings& settings)
         return settings.stop.stop_requested() ? 0 : 1;
     }
     warnOfUnreadOptionFiles(optionFiles);
+    Form1->setOverdueMarks(overdue);
 
     // Ended from outside, the event loop ends as when the window is closed. On Windows the
     // end of the session gives no time to return to it: the window goes there and then.
@@ -259,8 +260,8 @@ int runBoard(TForm1::Mode mode, const ConnectionSettings& settings)
         const QRect available = screen->availableGeometry();
         const QSize whole(TForm1::DesignClientSize.width(), BoardLayout::SlotAreaDesignHeight);
         // Two pixels spare: at a fractional scale the available area and its centre are rounded.
-        const qreal fit = std::min({1.0, qreal(available.width() - 2) / whole.width(),
-                                    qreal(available.height() - 2) / whole.height()});
+        const qreal fit = std::min(
+            {1.0, qreal(available.width() - 2) / whole.width(), qreal(available.height() - 2) / whole.height()});
         QRect restored(QPoint(), QSize(int(whole.width() * fit), int(whole.height() * fit)));
         restored.moveCenter(available.center());
         Form1->setGeometry(restored);

@@ -39,5 +39,6 @@ void warnOfUnreadOptionFiles(const OptionFilesRead& read);
 // loop until it is closed. Returns the exit code: 0 after the window was closed, 1 after
 // the error box when the window could not be created. `settings` are the defaults the
 // option files override; tests point them elsewhere. The box's text, and the warning of a
-// password file that others may read, go to standard error as well.
-int runBoard(TForm1::Mode mode = TForm1::Mode::Design, const ConnectionSettings& settings = {});
+// password file that others may read, go to standard error as well. With `overdue` the board
+// marks the late orders (TForm1::setOverdueMarks).
+int runBoard(TForm1::Mode mode = TForm1::Mode::Design, const ConnectionSettings& settings = {}, bool overdue = false);

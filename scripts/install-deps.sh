@@ -20,6 +20,9 @@ packages=(
     # The translations: qt_add_translations (qt6-tools-dev), lupdate and lrelease
     # (qt6-l10n-tools), and Qt's own texts in Portuguese (qt6-translations-l10n).
     qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
+    # A clock of its own for the real board in one check, which lets it live through a
+    # midnight within seconds (--overdue's marks follow it).
+    faketime
     # The month-long benchmark counts its X resources as the X server does (X-Resource).
     libbenchmark-dev valgrind libxcb-res0-dev
 )

@@ -7,9 +7,10 @@
 # this script is interrupted, it stops the board, the simulator and the server,
 # and removes the directory.
 #
-#   run-demo.sh [--wall]
+#   run-demo.sh [--wall] [--overdue]
 #
-# Arguments go to the board: --wall shows it as on a wall screen, filling the screen.
+# Arguments go to the board: --wall shows it as on a wall screen, filling the screen;
+# --overdue marks the late cars.
 # The board finds the server only through the client library's option files
 # (MARIADB_HOME=DIR, with DIR/my.cnf). SARTELO_BOARD=PROGRAM runs PROGRAM instead
 # of build/app/Sartelo.
@@ -53,12 +54,16 @@ simulator=$!
 
 # The board reads the server's port and password from DIR/my.cnf. It runs in the
 # background so that a signal to this script reaches the cleanup at once.
-# The sample yard is a Brazilian workshop's: amounts as in Brazil, unless the caller's own
-# settings say otherwise. Qt has the locale's rules itself, so the machine need not have it
-# generated; given through env, the shell never tries to switch to it (and warn).
+# The sample yard is a Brazilian workshop's: amounts (and, with --overdue, the promised
+# dates) as in Brazil, unless the caller's own settings say otherwise. Qt has the locale's
+# rules itself, so the machine need not have it generated; given through env, the shell
+# never tries to switch to it (and warn).
 numeric=()
 if [ -z "${LC_ALL:-}" ] && [ -z "${LC_NUMERIC:-}" ]; then
     numeric=(LC_NUMERIC=pt_BR.UTF-8)
+fi
+if [ -z "${LC_ALL:-}" ] && [ -z "${LC_TIME:-}" ]; then
+    numeric+=(LC_TIME=pt_BR.UTF-8)
 fi
 env "${numeric[@]}" MARIADB_HOME="$dir" "$board" "$@" &
 board_pid=$!

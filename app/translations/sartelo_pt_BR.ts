@@ -20,6 +20,8 @@
 Shows the service orders in the workshop&apos;s yard.
   --wall     fill the whole screen, for a wall screen: the board scales
              to it and the screen saver stays off while it runs
+  --overdue  mark the late cars: open or awaiting approval, and promised
+             for a day before today; the legend counts them
   -h, --help show this help
   --version  show the program&apos;s version
 </source>
@@ -27,6 +29,8 @@ Shows the service orders in the workshop&apos;s yard.
 Mostra as ordens de serviço no pátio da oficina.
   --wall     ocupa a tela inteira, para uma tela de parede: o painel se ajusta
              a ela e a proteção de tela fica desligada enquanto ele roda
+  --overdue  marca os carros atrasados: em aberto ou aguardando aprovação, e
+             prometidos para antes de hoje; a legenda os conta
   -h, --help mostra esta ajuda
   --version  mostra a versão do programa
 </translation>
@@ -191,6 +195,13 @@ Mostra as ordens de serviço no pátio da oficina.
     <message>
         <source>The option file %1 holds the board&apos;s password and other accounts may read it: icacls &quot;%1&quot; /inheritance:r /grant:r SYSTEM:F Administrators:F %2:R</source>
         <translation>O arquivo de opções %1 contém a senha do painel e outras contas podem lê-lo: icacls &quot;%1&quot; /inheritance:r /grant:r SYSTEM:F Administrators:F %2:R</translation>
+    </message>
+</context>
+<context>
+    <name>TSlotButton</name>
+    <message>
+        <source>%1, late</source>
+        <translation>%1, atrasado</translation>
     </message>
 </context>
 </TS>

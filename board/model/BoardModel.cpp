@@ -3,6 +3,7 @@
 #include "FieldText.h"
 #include "NumberPatterns.h"
 #include "OrderCursor.h"
+#include "OverdueRule.h"
 
 #include <algorithm>
 
@@ -20,8 +21,11 @@ struct RowFields
     int marca = orderFieldIndex(QStringLiteral("marca"));
     int modelo = orderFieldIndex(QStringLiteral("modelo"));
     int vlliquido = orderFieldIndex(QStringLiteral("vlliquido"));
-    // Every field a slot's texts are built from.
+    int dtprevisao = orderFieldIndex(QStringLiteral("dtprevisao"));
+    int dtpedido = orderFieldIndex(QStringLiteral("dtpedido"));
+    // Every field a slot's texts are built from; with the late marks, the two dates too.
     std::array<int, 7> key = {numped, placa, status, cliente, marca, modelo, vlliquido};
+    std::array<int, 9> overdueKey = {numped, placa, status, cliente, marca, modelo, vlliquido, dtprevisao, dtpedido};
 };
 
 const RowFields& fields()
@@ -57,9 +61,18 @@ void BoardModel::setLocale(const QLocale& locale)
     m_texts.clear();
 }
 
+void BoardModel::setOverdueMarks(bool on, std::function<QDate()> today)
+{
+    m_overdue = on;
+    m_todayClock = std::move(today);
+    m_today = QDate();
+    m_texts.clear();
+}
+
 void BoardModel::resetSlot(SlotState& slot)
 {
     slot.Picture = SlotPicture::Free;
+    slot.Overdue = false;
     slot.Hint.clear();
     slot.FontSize = 8;
     slot.FontBold = false;
@@ -114,6 +127,14 @@ void BoardModel::paintSlots(OrderCursor& qryOS)
 {
     ++m_tick;
     m_textsShown = 0;
+    if (m_overdue) {
+        // Past midnight every order's days and lateness are read anew.
+        const QDate today = m_todayClock ? m_todayClock() : QDate::currentDate();
+        if (today != m_today) {
+            m_today = today;
+            m_texts.clear();
+        }
+    }
     // The slots by number, sorted: a row finds its slots, or that it has none, in a few
     // comparisons rather than a look at every slot.
     std::array<std::pair<qint32, int>, SlotCount> byNumber;
@@ -127,6 +148,7 @@ void BoardModel::paintSlots(OrderCursor& qryOS)
     qryOS.first();
     // Painted slots by picture pair, in slotStatuses' order; the free pair's is not counted.
     std::array<int, slotStatuses.size()> painted{};
+    int late = 0;
 
     while (!qryOS.eof()) {
         const FieldValue numped = qryOS.fieldValue(fields().numped);
@@ -147,6 +169,8 @@ void BoardModel::paintSlots(OrderCursor& qryOS)
                 slot.Caption = texts->caption;
                 slot.Hint = texts->hint;
                 slot.ShowHint = true;
+                slot.Overdue = texts->late;
+                late += texts->late ? 1 : 0;
                 if (texts->picture != SlotPicture::Free) {
                     slot.Picture = texts->picture;
                     ++painted[slotStatusIndex(texts->picture)];
@@ -175,13 +199,18 @@ void BoardModel::paintSlots(OrderCursor& qryOS)
         free -= count;
     }
     m_counters.*slotStatuses[slotStatusIndex(SlotPicture::Free)].counter = NumberPatterns::count(free);
+    if (m_overdue)
+        m_counters.lblQtAtrasado = NumberPatterns::count(late);
 }
 
 const BoardModel::RowTexts& BoardModel::textsFor(const OrderCursor& qryOS, const FieldValue& numped, qint64 fullNumber)
 {
     const RowFields& f = fields();
     m_key.resize(0);
-    qryOS.appendRowKey(f.key, m_key);
+    if (m_overdue)
+        qryOS.appendRowKey(f.overdueKey, m_key);
+    else
+        qryOS.appendRowKey(f.key, m_key);
     RowTexts& texts = m_texts[fullNumber];
     if (texts.tick != m_tick) {
         texts.tick = m_tick;
@@ -202,6 +231,16 @@ const BoardModel::RowTexts& BoardModel::textsFor(const OrderCursor& qryOS, const
                  shown(f.modelo) + cr + QStringLiteral("VALOR ATÉ O MOMENTO") + cr + QStringLiteral("R$ ") +
                  NumberPatterns::amount(fieldAsFloat(qryOS.fieldValue(f.vlliquido)), m_locale);
     texts.picture = pictureOfStatus(status);
+    texts.late = false;
+    if (m_overdue) {
+        const std::optional<QDate> promised = OverdueRule::storedDay(qryOS.fieldValue(f.dtprevisao));
+        texts.late = OverdueRule::isLate(status, promised, m_today);
+        texts.hint += cr + OverdueRule::promisedLine(promised, m_locale);
+        const QString openFor =
+            OverdueRule::openForLine(OverdueRule::storedDay(qryOS.fieldValue(f.dtpedido)), m_today, m_locale);
+        if (!openFor.isEmpty())
+            texts.hint += cr + openFor;
+    }
     texts.key = m_key;
     texts.built = true;
     return texts;

@@ -6,9 +6,11 @@
 #include "SlotTable.h"
 
 #include <QByteArray>
+#include <QDate>
 #include <QHash>
 #include <QLocale>
 #include <array>
+#include <functional>
 
 class OrderCursor;
 
@@ -46,6 +48,12 @@ public:
     // The regional settings for amounts; the user's own unless set.
     void setLocale(const QLocale& locale);
 
+    // Marks the late orders (OverdueRule), counts them and adds their dates to the balloon;
+    // off by default. `today` gives the local date, asked once on each refresh, so that the
+    // marks follow midnight on the next one.
+    void setOverdueMarks(bool on, std::function<QDate()> today = &QDate::currentDate);
+    bool overdueMarks() const { return m_overdue; }
+
     // Turns a slot free: grey pictures, no hint, caption font 8 pt plain. Keeps its
     // order number, caption, ShowHint and font name.
     static void resetSlot(SlotState& slot);
@@ -66,6 +74,7 @@ private:
         QString caption;
         QString hint;
         SlotPicture picture = SlotPicture::Free; // grey for a status that paints nothing
+        bool late = false;
         bool built = false;
         quint64 tick = 0; // the last tick that showed it
     };
@@ -83,4 +92,8 @@ private:
     QByteArray m_key;                // the row under the cursor's key, read into the same buffer each time
     quint64 m_tick = 0;
     int m_textsShown = 0; // the entries of m_texts this tick has shown
+
+    bool m_overdue = false;
+    std::function<QDate()> m_todayClock;
+    QDate m_today; // this tick's, and the day m_texts were built on
 };

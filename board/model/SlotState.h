@@ -25,6 +25,8 @@ struct SlotState
     // Whether a row of the last refresh stands on the slot. Any number, 0 included, is an
     // order's, so the number alone never tells a free slot.
     bool Occupied = false;
+    // Whether the order on the slot is late, with the late marks on (OverdueRule).
+    bool Overdue = false;
 
     bool operator==(const SlotState&) const = default;
 };

@@ -18,6 +18,7 @@ namespace {
 const char* const PlateText = "RYH6B81"; // a seven-character plate; plates of wider letters shrink to their slot
 const std::array<const char*, 4> LegendTexts = {"EM ABERTO", "AGUARDANDO APROVAÇÃO DO CLIENTE", "AGUARDANDO RETIRADA",
                                                 "LIVRE"};
+const char* const OverdueText = "ATRASADOS";          // the late orders' row, with the late marks on
 const char* const TitleText = "VISÃO GERAL DO PÁTIO"; // bold
 // The mark's texts with a time in them, the time's digits to be replaced by the widest.
 const std::array<const char*, 2> MarkTexts = {"SEM ATUALIZAÇÃO DESDE 00:00:00", "ATUALIZADO ÀS 00:00:00"};
@@ -150,11 +151,16 @@ qreal BoardLayout::designFit(QSize clientSize)
     return fit >= 0.99 ? 1.0 : fit;
 }
 
-BoardLayout BoardLayout::design(QSize clientSize)
+BoardLayout BoardLayout::design(QSize clientSize, bool overdue)
 {
     BoardLayout layout;
+    layout.m_overdue = overdue;
+    const QRect frameDesign = overdue ? Shape1OverdueDesignRect : Shape1DesignRect;
     const qreal s = designFit(clientSize);
     if (s == 1.0) {
+        layout.m_frame = frameDesign;
+        if (overdue)
+            layout.m_legendRows[OverdueRow] = OverdueDesignRow;
         layout.m_clock = ClockDesignRect;
         // Aligned to the right edge, as high as the client area.
         layout.m_panel1 = QRect(clientSize.width() - Panel1DesignWidth, 0, Panel1DesignWidth, clientSize.height());
@@ -182,11 +188,14 @@ BoardLayout BoardLayout::design(QSize clientSize)
     // The clock stays round.
     layout.m_clock = QRect(edge(ClockDesignRect.left()), edge(ClockDesignRect.top()), edge(ClockDesignRect.width()),
                            edge(ClockDesignRect.height()));
-    layout.m_frame = rect(Shape1DesignRect);
+    layout.m_frame = rect(frameDesign);
     layout.m_title = rect(Label1DesignRect);
     for (std::size_t i = 0; i < LegendDesignRows.size(); ++i)
         layout.m_legendRows[i] = {rect(LegendDesignRows[i].picture), rect(LegendDesignRows[i].counter),
                                   rect(LegendDesignRows[i].text)};
+    if (overdue)
+        layout.m_legendRows[OverdueRow] = {rect(OverdueDesignRow.picture), rect(OverdueDesignRow.counter),
+                                           rect(OverdueDesignRow.text)};
     layout.m_legendCarPixels = std::max(1, edge(LegendCarDesignPixels));
     const int legendFont = std::max(1, edge(designPixelHeight(8)));
     layout.m_titlePixels = legendFont;
@@ -213,10 +222,11 @@ BoardLayout BoardLayout::design(QSize clientSize)
     return layout;
 }
 
-BoardLayout BoardLayout::wall(QSize clientSize)
+BoardLayout BoardLayout::wall(QSize clientSize, bool overdue)
 {
     BoardLayout layout;
     layout.m_wall = true;
+    layout.m_overdue = overdue;
     const int width = std::max(clientSize.width(), 1);
     const int height = std::max(clientSize.height(), 1);
     // The band follows the width; a very wide and low window is held back by its height.
@@ -325,9 +335,11 @@ void BoardLayout::placeBand(int width, int markPixels)
     for (const char* text : LegendTexts)
         textLine = std::max(textLine, textHeight(QString::fromUtf8(text), m_textPixels) + textDrop);
 
-    // Line 1: the title on the left, the mark on the right; line 2: the legend's rows.
-    const int line1 = std::max(textHeight(title, m_titlePixels, true), markHeight);
+    // Line 1: the title on the left, the mark on the right; line 2: the legend's rows. The
+    // four rows take line 2's whole width: the late orders' row stands on line 1, between the
+    // title and the mark, and line 1 is then as high as a row.
     const int line2 = std::max({m_legendCarPixels, textLine, textHeight(counter, m_counterPixels, true)});
+    const int line1 = std::max({textHeight(title, m_titlePixels, true), markHeight, m_overdue ? line2 : 0});
     // A blank pixel at least between the frame's line and the accents over line 1.
     const int top1 = edge + std::max(2, pad / 2);
     const int top2 = top1 + line1 + pad / 2;
@@ -356,15 +368,25 @@ void BoardLayout::placeBand(int width, int markPixels)
         needed += m_legendCarPixels + carGap + counterWidth + counterGap + textWidths[i];
     }
     const int between = std::max(0, (right - left + 1 - needed) / int(LegendTexts.size() - 1));
-    int x = left;
-    for (std::size_t i = 0; i < m_legendRows.size(); ++i) {
-        LegendRow& row = m_legendRows[i];
-        row.picture = QRect(x, top2 + (line2 - m_legendCarPixels) / 2, m_legendCarPixels, m_legendCarPixels);
+    // One row from `x`: its car, count and text in a line of `lineTop` and `line`.
+    auto placeRow = [&](LegendRow& row, int x, int lineTop, int line, int textWidth) {
+        row.picture = QRect(x, lineTop + (line - m_legendCarPixels) / 2, m_legendCarPixels, m_legendCarPixels);
         x += m_legendCarPixels + carGap;
-        row.counter = QRect(x, top2, counterWidth, line2);
+        row.counter = QRect(x, lineTop, counterWidth, line);
         x += counterWidth + counterGap;
-        row.text = QRect(x, top2, textWidths[i], line2 - textDrop);
-        x += row.text.width() + between;
+        row.text = QRect(x, lineTop, textWidth, line - textDrop);
+        return x + textWidth;
+    };
+    int x = left;
+    for (std::size_t i = 0; i < LegendTexts.size(); ++i)
+        x = placeRow(m_legendRows[i], x, top2, line2, textWidths[i]) + between;
+    if (m_overdue) {
+        // Centred in the room the title and the mark leave.
+        const int overdueText = textWidth(QString::fromUtf8(OverdueText), textFont);
+        const int rowWidth = m_legendCarPixels + carGap + counterWidth + counterGap + overdueText;
+        const int roomLeft = m_title.right() + 1;
+        const int room = m_mark.left() - roomLeft;
+        placeRow(m_legendRows[OverdueRow], roomLeft + std::max(0, (room - rowWidth) / 2), top1, line1, overdueText);
     }
 }
 

@@ -39,6 +39,11 @@ public:
         {{3, 88, 35, 35}, {39, 97, 21, 13}, {63, 97, 125, 13}},
         {{3, 116, 35, 35}, {39, 126, 21, 13}, {63, 126, 28, 13}},
     }};
+    // With the late marks on, a fifth row counts the late orders under the four, and the
+    // frame grows down to hold it; on a wall screen it stands at the end of the band's row.
+    static constexpr int OverdueRow = 4;
+    static constexpr LegendRow OverdueDesignRow = {{3, 146, 35, 35}, {39, 156, 21, 13}, {63, 156, 59, 13}};
+    static constexpr QRect Shape1OverdueDesignRect{2, 3, 268, 176};
     // The hover pictures' holders, never shown.
     static constexpr QRect HoverPictureDesignRect{0, 0, 35, 35};
     static constexpr QRect ClockDesignRect{272, 8, 130, 130};
@@ -63,19 +68,22 @@ public:
 
     // The designed layout in a client area of `clientSize`: pixel for pixel where the design
     // fits, and otherwise at the largest scale that fits (designFit), in its proportions.
-    static BoardLayout design(QSize clientSize);
+    // With `overdue`, the legend has the late orders' row too.
+    static BoardLayout design(QSize clientSize, bool overdue = false);
     // The scale at which the design fits `clientSize`, at most 1: a screen of high DPI can
     // leave fewer device-independent pixels than the design has.
     static qreal designFit(QSize clientSize);
     // The wall layout, filling a client area of `clientSize`. The band's labels and the
     // captions are measured in Tahoma as this system's font engine draws it: call it with a
     // QGuiApplication, after ensureTahoma().
-    static BoardLayout wall(QSize clientSize);
+    static BoardLayout wall(QSize clientSize, bool overdue = false);
 
     // Whether a designed slot is one of the two wider ones.
     static bool isWideSlot(int row, int column) { return (row == 2 && column == 15) || (row == 3 && column == 6); }
 
     bool isWall() const { return m_wall; }
+    // Whether the legend has the late orders' row (OverdueRow).
+    bool hasOverdueRow() const { return m_overdue; }
     // Design pixels to window pixels for the wall band, the window's own font and margins; as
     // designed, the design's fit (1 where the design fits).
     qreal scale() const { return m_scale; }
@@ -95,7 +103,8 @@ public:
     int captionPixels() const { return m_captionPixels; }
 
     // Where a part of the legend stands in the window; `row` is the row of slotStatuses for
-    // a row's parts. The mark is empty as designed.
+    // a row's parts, or OverdueRow. The mark is empty as designed, the late orders' row
+    // without the late marks.
     QRect legendRect(LegendPart part, int row = 0) const;
     // The pixel size of a legend part's font (11 as designed); 0 for the pictures and frame.
     int legendPixels(LegendPart part) const;
@@ -119,6 +128,7 @@ private:
     void placeBand(int width, int markPixels);
 
     bool m_wall = false;
+    bool m_overdue = false;
     qreal m_scale = 1.0;
     qreal m_slotScale = 1.0;
     qreal m_balloonScale = 1.0;
@@ -127,7 +137,8 @@ private:
     QRect m_frame = Shape1DesignRect;
     QRect m_title = Label1DesignRect;
     QRect m_mark;
-    std::array<LegendRow, 4> m_legendRows = LegendDesignRows;
+    std::array<LegendRow, 5> m_legendRows = {LegendDesignRows[0], LegendDesignRows[1], LegendDesignRows[2],
+                                             LegendDesignRows[3], LegendRow{}};
     int m_titlePixels = 11;
     int m_counterPixels = 11;
     int m_textPixels = 11;

@@ -187,6 +187,46 @@ void TForm1::createLegend()
             pictureBox(QLatin1String(slotStatuses[i].pairName) + QLatin1Char('P'), BoardLayout::HoverPictureDesignRect);
 }
 
+void TForm1::createOverdueRow()
+{
+    using Part = BoardLayout::LegendPart;
+    const int row = BoardLayout::OverdueRow;
+    imgAtrasado = new PictureBox(this);
+    imgAtrasado->setObjectName(QStringLiteral("imgAtrasado"));
+    m_legend.push_back({imgAtrasado, Part::Picture, row, false});
+    auto label = [this, row](const QString& name, const QString& text, bool bold, Qt::Alignment alignment, Part part) {
+        auto* l = new LegendLabel(text, this);
+        l->setObjectName(name);
+        l->setFont(tahoma(8, bold));
+        l->setAlignment(alignment | Qt::AlignBottom);
+        m_legend.push_back({l, part, row, bold});
+        return l;
+    };
+    lblQtAtrasado = label(QStringLiteral("lblQtAtrasado"), QStringLiteral("000"), true, Qt::AlignRight, Part::Counter);
+    // The board's own word, as the legend's others: not translated.
+    label(QStringLiteral("lblAtrasado"), QStringLiteral("ATRASADOS"), false, Qt::AlignLeft, Part::Text);
+    for (QWidget* widget :
+         {static_cast<QWidget*>(imgAtrasado), static_cast<QWidget*>(lblQtAtrasado), m_legend.back().widget})
+        widget->show();
+}
+
+void TForm1::setOverdueMarks(bool on)
+{
+    if (on == m_overdue)
+        return;
+    m_overdue = on;
+    m_model.setOverdueMarks(on);
+    if (on && !lblQtAtrasado)
+        createOverdueRow();
+    for (const LegendItem& item : m_legend)
+        if (item.row == BoardLayout::OverdueRow)
+            item.widget->setVisible(on);
+    // The legend is laid out anew, its badge drawn and every slot shown again.
+    m_picturesScale = 0;
+    m_shown.fill(std::nullopt);
+    layOut();
+}
+
 void TForm1::createSlotArea()
 {
     Panel1 = new BevelPanel(this);
@@ -213,7 +253,7 @@ void TForm1::createSlotArea()
 void TForm1::layOut()
 {
     const qreal laidOutScale = m_layout.scale();
-    m_layout = m_mode == Mode::Wall ? BoardLayout::wall(size()) : BoardLayout::design(size());
+    m_layout = m_mode == Mode::Wall ? BoardLayout::wall(size(), m_overdue) : BoardLayout::design(size(), m_overdue);
     Panel1->setGeometry(m_layout.panel1());
     // As designed, only Panel1 follows the window, unless the design no longer fits it at the
     // scale it is drawn at.
@@ -292,6 +332,8 @@ void TForm1::drawPictures()
         m_legendPictures[pair]->setPixmap(drawCarPicture(name, false, legendPixels, ratio));
         m_hoverPictures[pair]->setPixmap(m_pictures[pair][1]);
     }
+    if (imgAtrasado)
+        imgAtrasado->setPixmap(TSlotButton::overdueBadgePicture(int(legendPixels), ratio));
 }
 
 QPixmap TForm1::pairPicture(SlotPicture pair, bool hover) const
@@ -373,6 +415,8 @@ void TForm1::showModel()
     }
     for (std::size_t i = 0; i < slotStatuses.size(); ++i)
         setLabelText(m_counterLabels[i], m_model.counters().*slotStatuses[i].counter);
+    if (lblQtAtrasado)
+        setLabelText(lblQtAtrasado, m_model.counters().lblQtAtrasado);
 }
 
 void TForm1::showSlot(int slotIndex)
@@ -382,6 +426,7 @@ void TForm1::showSlot(int slotIndex)
     TSlotButton* slot = m_slots[slotIndex];
     slot->setTag(state.Tag);
     slot->setText(state.Caption);
+    slot->setOverdue(state.Overdue);
     slot->setHint(state.Hint);
     slot->setShowHint(state.ShowHint);
     slot->setPicture(pairPicture(state.Picture, false));

@@ -72,6 +72,11 @@ public:
     // that a board whose server is gone says so across the room.
     static QFont errorBoxFont(const BoardLayout& layout);
 
+    // Marks the late orders on their slots and counts them in the legend ("ATRASADOS nn"),
+    // and adds their dates to the balloon, from the next refresh on. Off as designed.
+    void setOverdueMarks(bool on);
+    bool overdueMarks() const { return m_overdue; }
+
     // The rest (or hover) picture of a picture pair, as the slots show it.
     QPixmap pairPicture(SlotPicture pair, bool hover) const;
 
@@ -96,6 +101,7 @@ private:
     TForm1(const ConnectionSettings& settings, OrderSource* source, Mode mode, QWidget* parent);
     void createLegend();
     void createSlotArea();
+    void createOverdueRow();
     void layOut();
     void drawPictures();
     static void setLabelText(QLabel* label, const QString& text);
@@ -133,6 +139,10 @@ private:
         bool bold;
     };
     std::vector<LegendItem> m_legend;
+    // The late orders' row of the legend, with the late marks on: its badge and count.
+    PictureBox* imgAtrasado = nullptr;
+    QLabel* lblQtAtrasado = nullptr;
+    bool m_overdue = false;
     // The live-or-stale mark, on a wall screen only.
     QLabel* lblAtualizado = nullptr;
     // The slots' pictures, [row of slotStatuses][hover], at the size the slots show them.

@@ -22,6 +22,11 @@ const HotLook pressedLook{QColor(0xF1, 0xAF, 0x76), QColor(0xF3, 0x90, 0x41), QC
                           QColor(0xFD, 0x9F, 0x4C), QColor(0x7B, 0x66, 0x45)};
 
 constexpr qreal cornerRadius = 2.5;
+// The late marks, in design pixels: the badge's side, how far it stands over the car's
+// right edge (a quarter of it beyond), and the width of the caption's red frame.
+constexpr int badgeSide = 20;
+constexpr int captionFrameWidth = 2;
+const QColor lateRed(0xD0, 0x00, 0x00);
 constexpr int captionSideMargin = 2;
 constexpr int captionBottomMargin = 1;
 
@@ -73,6 +78,96 @@ void TSlotButton::setHint(const QString& hint)
     m_hint = hint;
     setToolTip(hint);
     setAccessibleDescription(hint);
+}
+
+void TSlotButton::setOverdue(bool overdue)
+{
+    // What a screen reader says of the slot: its caption and, for a late order, that it is late.
+    const QString name =
+        overdue ? QCoreApplication::translate("TSlotButton", "%1, late").arg(captionLine(text())) : QString();
+    if (accessibleName() != name)
+        setAccessibleName(name);
+    if (overdue == m_overdue)
+        return;
+    m_overdue = overdue;
+    update();
+}
+
+QRect TSlotButton::overdueBadgeRect() const
+{
+    const int side = std::max(scaled(badgeSide), m_captionPixels);
+    // The rest picture's place, whichever picture is shown: the badge stays put on hover.
+    const int picture = scaled(PictureAreaHeight);
+    const int pictureRight = (width() - picture) / 2 + picture - 1;
+    const int left = std::min(pictureRight + 1 - side * 3 / 4, width() - side);
+    return QRect(std::max(0, left), contentTop() + scaled(PictureAreaTop), side, side);
+}
+
+namespace {
+
+// Where a caption's ink stands in its area, as QPainter::drawText lays it out there.
+QRect captionInk(const QRect& area, const QFontMetrics& metrics, const QString& line)
+{
+    const int flags = Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip;
+    const QRect laid = metrics.boundingRect(area, flags, line);
+    return metrics.tightBoundingRect(line).translated(laid.left(), laid.top() + metrics.ascent());
+}
+
+} // namespace
+
+QRect TSlotButton::overdueFrameRect() const
+{
+    return overdueFrame(QFontMetrics(shownCaptionFont(), this)).first;
+}
+
+int TSlotButton::overdueCaptionLift() const
+{
+    return m_overdue ? overdueFrame(QFontMetrics(shownCaptionFont(), this)).second : 0;
+}
+
+std::pair<QRect, int> TSlotButton::overdueFrame(const QFontMetrics& metrics) const
+{
+    // Round the caption's ink, with a pen's width of room inside on every side; as wide as
+    // the slot at most. A caption drawn down to the slot's edge (a wall screen's plates are
+    // as large as they can be) is lifted with its frame, clear of the edge.
+    const int pen = std::max(1, scaled(captionFrameWidth));
+    const QRect ink =
+        captionInk(captionRect(), metrics, captionLine(text())).adjusted(-2 * pen, -2 * pen, 2 * pen, 2 * pen);
+    const int lift = std::max(0, ink.bottom() - (height() - 1));
+    const QRect frame = ink.translated(0, -lift);
+    return {
+        QRect(std::max(0, frame.left()), std::max(0, frame.top()), std::min(width(), frame.width()), frame.height()),
+        lift};
+}
+
+void TSlotButton::paintOverdueBadge(QPainter& painter, const QRectF& area)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal side = std::min(area.width(), area.height());
+    const QPointF centre = area.center();
+    const qreal ring = std::max(1.0, side * 0.09);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::white);
+    painter.drawEllipse(centre, side / 2, side / 2);
+    painter.setBrush(lateRed);
+    painter.drawEllipse(centre, side / 2 - ring, side / 2 - ring);
+    // The hands at three o'clock, and the hub.
+    QPen hand(Qt::white, std::max(1.0, side * 0.11), Qt::SolidLine, Qt::RoundCap);
+    painter.setPen(hand);
+    painter.drawLine(centre, centre - QPointF(0, side * 0.30));
+    painter.drawLine(centre, centre + QPointF(side * 0.24, 0));
+    painter.restore();
+}
+
+QPixmap TSlotButton::overdueBadgePicture(int side, qreal devicePixelRatio)
+{
+    QPixmap picture(QSize(side, side) * devicePixelRatio);
+    picture.setDevicePixelRatio(devicePixelRatio);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    paintOverdueBadge(painter, QRectF(0, 0, side, side));
+    return picture;
 }
 
 void TSlotButton::setShowHint(bool show)
@@ -226,14 +321,26 @@ void TSlotButton::paintEvent(QPaintEvent*)
     const QPixmap& picture = shownPicture();
     if (!picture.isNull())
         painter.drawPixmap(pictureRect().topLeft(), picture);
-
-    const QRect caption = captionRect();
+    QRect caption = captionRect();
     QString shown;
     if (m_captionPixels > 0) {
         shown = captionLine(text());
         painter.setFont(shownCaptionFont());
     } else {
         shown = fontMetrics().elidedText(captionLine(text()), Qt::ElideRight, caption.width());
+    }
+    if (m_overdue) {
+        paintOverdueBadge(painter, overdueBadgeRect());
+        // Measured as the painter draws the caption.
+        const auto [frameRect, lift] = overdueFrame(painter.fontMetrics());
+        caption.translate(0, -lift);
+        const int pen = std::max(1, scaled(captionFrameWidth));
+        const QRectF frame = QRectF(frameRect).adjusted(pen / 2.0, pen / 2.0, -pen / 2.0, -pen / 2.0);
+        painter.save();
+        painter.setPen(QPen(lateRed, pen, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(frame);
+        painter.restore();
     }
     painter.setPen(palette().color(QPalette::WindowText));
     // The line box may be taller than the caption area; the capitals of a plate still fit,

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QPixmap>
 #include <QString>
+#include <utility>
 
 // One slot of the yard board: a car picture above the plate, transparent at rest, with a
 // warm gradient while the pointer is over it and a darker one while it is pressed.
@@ -55,6 +56,24 @@ public:
     // Sets the hover picture; repaints only when it is a different pixmap.
     void setHotPicture(const QPixmap& picture);
 
+    // Whether the order on the slot is late: a clock badge on the car's upper right corner and
+    // the caption framed in red, and the screen reader's name says so. Call it after setText().
+    bool overdue() const { return m_overdue; }
+    // Sets the late marks; repaints only when they changed.
+    void setOverdue(bool overdue);
+    // Where the clock badge is drawn: on the rest picture's upper right corner, at least as
+    // high as the caption's capitals on a wall screen.
+    QRect overdueBadgeRect() const;
+    // Where the caption's red frame is drawn, round the caption's capitals.
+    QRect overdueFrameRect() const;
+    // How far a late order's caption is drawn above its area, so that its frame stays inside
+    // the slot: 0 unless the caption reaches the slot's lower edge, as on a wall screen.
+    int overdueCaptionLift() const;
+    // The clock badge, filling the square `area`: a red disc in a white ring, with white hands.
+    static void paintOverdueBadge(QPainter& painter, const QRectF& area);
+    // The badge as a picture `side` pixels square, for the legend.
+    static QPixmap overdueBadgePicture(int side, qreal devicePixelRatio);
+
     // Sets the caption's font; does nothing when the font already matches.
     void setCaptionFont(const QString& family, int pointSize, bool bold, bool italic, bool underline, bool strikeOut);
 
@@ -94,6 +113,8 @@ private:
     const QPixmap& shownPicture() const { return isHot() && !m_hotPicture.isNull() ? m_hotPicture : m_picture; }
     void paintHotBackground(QPainter& painter) const;
     void setHovered(bool hovered);
+    // The caption's red frame and how far the caption is lifted, for these metrics of its font.
+    std::pair<QRect, int> overdueFrame(const QFontMetrics& metrics) const;
     void applyCaptionFont();
     int scaled(qreal designPixels) const;
     int contentHeight() const;
@@ -105,6 +126,7 @@ private:
     QPixmap m_picture;
     QPixmap m_hotPicture;
     bool m_hovered = false;
+    bool m_overdue = false;
     qreal m_contentScale = 1.0;
     int m_captionPixels = 0;
     // The caption font as it was set, in design points.

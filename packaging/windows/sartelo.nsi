@@ -18,8 +18,10 @@
 ; The wall screen's start at log-on is the HKLM Run entry "Sartelo", for every account that
 ; logs on (give the wall screen an account of its own that logs on by itself). It runs
 ; Sartelo-wall.exe, a small program that this same script makes (WALL_LAUNCHER below), which
-; does what the Linux unit's Restart=on-failure does: it runs "Sartelo.exe --wall", waits for
-; it, and starts it again 10 seconds after it ended with anything but 0. Closing the board
+; does what the Linux unit's Restart=on-failure does: it runs "Sartelo.exe --wall", with the
+; launcher's own arguments after it (the Run entry may add --overdue), waits for it, and
+; starts it again 10 seconds after it ended with anything but 0. An update keeps a Run entry
+; that names this launcher, with its arguments. Closing the board
 ; (exit code 0) ends it, and so does a Sartelo.exe that cannot be started at all. It is a
 ; windowless program of its own rather than a .cmd loop, which would keep a console window
 ; open on the wall screen for as long as the board runs, or a script for Windows Script Host,
@@ -85,11 +87,15 @@ VIAddVersionKey "FileDescription" "Sartelo wall screen: starts the board again a
 VIAddVersionKey "FileVersion" "${VERSION}"
 VIAddVersionKey "ProductVersion" "${VERSION}"
 
+!include FileFunc.nsh
+
 Section
     SetOutPath "$EXEDIR"
+    ; The board's options that the Run entry adds, such as --overdue.
+    ${GetParameters} $1
     ${Do}
         ClearErrors
-        ExecWait '"$EXEDIR\Sartelo.exe" --wall' $0
+        ExecWait '"$EXEDIR\Sartelo.exe" --wall $1' $0
         ${If} ${Errors}
             ; Not there, or not a program Windows can start: trying again would not help.
             SetErrorLevel 1
@@ -227,7 +233,14 @@ Section "$(BoardSection)" SecBoard
 SectionEnd
 
 Section /o "$(WallSection)" SecWall
-    WriteRegStr HKLM "${RUN_KEY}" "${PRODUCT}" '"$INSTDIR\${LAUNCHER}"'
+    ; An entry that already starts this launcher keeps the options added to it (--overdue).
+    StrCpy $0 '"$INSTDIR\${LAUNCHER}"'
+    ReadRegStr $1 HKLM "${RUN_KEY}" "${PRODUCT}"
+    StrLen $2 $0
+    StrCpy $3 $1 $2
+    ${If} $3 != $0
+        WriteRegStr HKLM "${RUN_KEY}" "${PRODUCT}" $0
+    ${EndIf}
 SectionEnd
 
 Section "-"

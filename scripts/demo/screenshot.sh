@@ -2,10 +2,15 @@
 # Takes the README's screenshots: the demo board under Xvfb, a balloon open over one slot.
 #   screenshot.sh OUTPUT.png            as designed, on a 1370 x 560 screen
 #   screenshot.sh OUTPUT.png --wall     the wall-screen mode on a 1920 x 1080 screen
+#   screenshot.sh OUTPUT.png --wall --overdue   and the late cars marked
+# The arguments after OUTPUT.png go to the board.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 out=$(realpath -m "${1:-$root/docs/screenshot.png}")
-wall=${2:-}
+shift $(($# > 0 ? 1 : 0))
+arguments=("$@")
+wall=""
+for argument in "${arguments[@]}"; do [ "$argument" = --wall ] && wall=--wall; done
 screen=1370x560 point="1080 95"
 [ "$wall" = --wall ] && screen=1920x1080 point="1180 330"
 work=$(mktemp -d "${TMPDIR:-/tmp}/sartelo-shot.XXXXXX")
@@ -26,7 +31,7 @@ cleanup() {
 trap cleanup EXIT
 start_x "$screen"
 
-SIM_SEED=7 DBUS_SESSION_BUS_ADDRESS=disabled: "$root/scripts/run-demo.sh" ${wall:+"$wall"} >"$work/demo.log" 2>&1 &
+SIM_SEED=7 DBUS_SESSION_BUS_ADDRESS=disabled: "$root/scripts/run-demo.sh" "${arguments[@]}" >"$work/demo.log" 2>&1 &
 demo=$!
 for _ in $(seq 1 300); do xdotool search --onlyvisible --name '^Varvel Sistemas$' >/dev/null 2>&1 && break; sleep 0.2; done
 board=$(xdotool search --onlyvisible --name '^Varvel Sistemas$' | head -n 1)

@@ -603,6 +603,132 @@ wall-legible)
 3840x2160 3582,215,256,241 2815,215,256,241 2559,215,256,241 141,90,180,111 40 64
 SIZES
     ;;
+overdue)
+    # --overdue, as designed and on a wall screen at 1920 x 1080 and 3840 x 2160: the late cars
+    # (open or awaiting approval, promised for a day before today) carry the red clock badge
+    # on their upper right corner, at least as high as a plate is read from 5 m on a 55-inch
+    # screen, and their caption framed in red; the others carry neither; the legend shows the
+    # badge and the count. Slots 1 to 7 are columns 15 to 9 of the first row.
+    start_db
+    # The dates are laid from the server's day, the board's own on this machine: not in the
+    # last two minutes of one, which the three boards below take at most.
+    while [ "$(date +%H%M%S)" -ge 235800 ]; do sleep 1; done
+    "$scripts/db-sql.sh" "$db" tolmara -e "
+        SET SESSION sql_mode = '';
+        UPDATE pedido SET dtprevisao = CURDATE() - INTERVAL 1 DAY, dtpedido = CURDATE() - INTERVAL 9 DAY;
+        INSERT INTO pedido (numped, sequencia, codcli, codmoeda, status, tipoos, tipopedido, placa, marca, modelo,
+                            vlliquido, dtprevisao)
+        VALUES (4004, 4, 1, 1, 'A', 'S', 'I', 'TOD4Y00', 'Ford', 'Ka', 10, CURDATE()),
+               (4005, 5, 1, 1, 'A', 'S', 'I', 'TMR5W00', 'Ford', 'Ka', 10, CURDATE() + INTERVAL 1 DAY),
+               (4006, 6, 1, 1, 'A', 'S', 'I', 'NUL6L00', 'Ford', 'Ka', 10, NULL),
+               (4007, 7, 1, 1, 'A', 'S', 'I', 'ZER7O00', 'Ford', 'Ka', 10, '0000-00-00')"
+    red="#D00000"
+    # MODE SCREEN LEAST-BADGE LEAST-COUNT LEGEND-AREA
+    while read -r mode size least_badge least_count legend; do
+        start_x "$size"
+        xdotool mousemove 0 0
+        IFS=x read -r screen_w screen_h <<<"$size"
+        if [ "$mode" = wall ]; then
+            start_board --wall --overdue
+            panel_w=$screen_w panel_x=0
+        else
+            start_board --overdue
+            wait_for 20 has_window "Varvel Sistemas" || fail "the board did not appear: $(cat "$work/board.log")"
+            # No window manager to maximize it: the design's size, at the screen's corner.
+            xdotool windowmove --sync "$(windows "Varvel Sistemas" | head -n 1)" 0 0 \
+                windowsize --sync "$(windows "Varvel Sistemas" | head -n 1)" 1370 560
+            panel_w=962 panel_x=408
+        fi
+        # Column C's slot in row 1, as the layout spreads 960 design pixels over Panel1's
+        # width inside its and the row panel's borders: X W, a few pixels in from its edges.
+        column() {
+            awk -v c="$1" -v px="$panel_x" -v pw="$panel_w" 'BEGIN {
+                a = (pw - 4) / 960; l = px + 2 + int((c - 1) * 64 * a + 0.5); r = px + 2 + int(c * 64 * a + 0.5)
+                print l + 2, r - l - 4 }'
+        }
+        shot="$work/screen.png"
+        ink() { python3 "$here/../support/tools/ink-box.py" "$shot" "$@"; }
+        row1=$((screen_h / 3)) # the first row's height and more, the second row's cars all free
+        read -r x1 w1 < <(column 15)
+        first_painted() { import -window root "$shot"; [ "$(ink "$x1" 0 "$w1" "$row1" "#800080")" != none ]; }
+        wait_for 20 first_painted || fail "$mode $size: the first slot is not painted"
+        # The shot after the refresh that painted it, whole.
+        sleep 1
+        import -window root "$shot"
+        [ -z "${SARTELO_SHOTS_DIR:-}" ] || cp "$shot" "$SARTELO_SHOTS_DIR/overdue-$mode-$size.png"
+        # Each of slots 1 to 7: its car's colour, whether it is late.
+        for slot in "1 15 #800080 late" "2 14 #000080 late" "3 13 #008000 -" "4 12 #800080 -" \
+            "5 11 #800080 -" "6 10 #800080 -" "7 9 #800080 -"; do
+            read -r number c colour late <<<"$slot"
+            read -r x w < <(column "$c")
+            read -r _ car_y _ car_h < <(ink "$x" 0 "$w" "$row1" "$colour")
+            [ -n "$car_h" ] || fail "$mode $size: slot $number shows no car"
+            # The badge above the car's middle, the frame under the car (the plate's place).
+            read -r _ _ badge_w badge_h < <(ink "$x" $((car_y - car_h / 4)) "$w" $((car_h * 3 / 4)) "$red")
+            read -r frame_x frame_y frame_w frame_h < <(ink "$x" $((car_y + car_h)) "$w" $((car_h * 3 / 4)) "$red")
+            if [ "$late" = late ]; then
+                [ "${badge_h:-0}" -ge "$least_badge" ] ||
+                    fail "$mode $size: slot $number's badge is ${badge_h:-no} pixels high, not $least_badge"
+                # The frame round the plate's ink, clear of it.
+                [ -n "${frame_h:-}" ] || fail "$mode $size: slot $number's caption is not framed in red"
+                read -r plate_x plate_y plate_w plate_h < <(ink "$frame_x" "$frame_y" "$frame_w" "$frame_h")
+                [ -n "${plate_h:-}" ] && [ "$frame_x" -lt "$plate_x" ] && [ "$frame_y" -lt "$plate_y" ] &&
+                    [ $((frame_x + frame_w)) -gt $((plate_x + plate_w)) ] &&
+                    [ $((frame_y + frame_h)) -gt $((plate_y + plate_h)) ] ||
+                    fail "$mode $size: slot $number's plate ($plate_x $plate_y $plate_w $plate_h) is not framed" \
+                        "in red (${frame_x:-} ${frame_y:-} ${frame_w:-} ${frame_h:-})"
+                log "$mode $size: slot $number late: badge $badge_w x $badge_h, frame $frame_w x $frame_h"
+            else
+                [ -z "${badge_h:-}" ] && [ -z "${frame_h:-}" ] || fail "$mode $size: slot $number is marked late"
+            fi
+        done
+        # The legend: the badge, and the count after it, dark and as high as the others'.
+        read -r lx ly lw lh <<<"${legend//,/ }"
+        read -r bx by bw bh < <(ink "$lx" "$ly" "$lw" "$lh" "$red")
+        [ -n "${bh:-}" ] && [ "$bh" -ge "$least_badge" ] || fail "$mode $size: no badge in the legend ($bx $by $bw $bh)"
+        read -r _ _ count_w count_h < <(ink $((bx + bw)) "$by" $((bh * 2)) "$bh")
+        [ "${count_h:-0}" -ge "$least_count" ] || fail "$mode $size: the late count is ${count_h:-no} pixels high"
+        log "$mode $size: legend badge $bw x $bh, count $count_w x $count_h"
+        close_board
+        stop_x
+    done <<'MODES'
+design 1370x560 14 8 0,140,270,50
+wall 1920x1080 21 32 0,0,1440,100
+wall 3840x2160 43 64 0,0,2880,200
+MODES
+    ;;
+overdue-midnight)
+    # Midnight between two refreshes of the real board, which runs on a clock of its own
+    # (faketime) started 12 seconds before a midnight: the orders promised for that day are
+    # not late on the refresh before it, and are on the first one after it, with no change
+    # in the database. Open, awaiting approval, awaiting collection on slots 1 to 3.
+    command -v faketime >/dev/null || fail "faketime is not installed (scripts/install-deps.sh)"
+    start_x 1370x560
+    start_db
+    "$scripts/db-sql.sh" "$db" tolmara -e "UPDATE pedido SET dtprevisao = '2031-05-20'"
+    xdotool mousemove 0 0
+    MARIADB_HOME="$db" FAKETIME_DONT_FAKE_MONOTONIC=1 faketime -f "@2031-05-20 23:59:48" \
+        "$program" --overdue >"$work/board.log" 2>&1 &
+    board_pid=$!
+    wait_for 20 has_window "Varvel Sistemas" || fail "the board did not appear: $(cat "$work/board.log")"
+    board=$(windows "Varvel Sistemas" | head -n 1)
+    xdotool windowmove --sync "$board" 0 0 windowsize --sync "$board" 1370 560
+    shot="$work/screen.png"
+    red="#D00000"
+    # Slot N's red in column 15 - N + 1 of row 1 (as designed: 64 pixels from x 410).
+    badge() { python3 "$here/../support/tools/ink-box.py" "$shot" $((410 + (15 - $1) * 64 + 2)) 0 60 66 "$red"; }
+    painted() { import -window root "$shot"; [ "$(colour_at 1308 2 60 48 | cut -d' ' -f1)" = "#800080" ]; }
+    # The first refresh, 5 s after the start: 23:59:53 on the board's clock.
+    wait_for 20 painted || fail "the first slot is not painted"
+    import -window root "$shot"
+    for n in 1 2 3; do [ "$(badge $n)" = none ] || fail "slot $n is late before midnight"; done
+    log "before midnight: no late mark"
+    late() { import -window root "$shot"; [ "$(badge 1)" != none ] && [ "$(badge 2)" != none ]; }
+    wait_for 15 late || fail "slots 1 and 2 are not late after midnight"
+    [ "$(badge 3)" = none ] || fail "awaiting collection is late after midnight"
+    log "after midnight: slots 1 and 2 late, slot 3 not"
+    close_board
+    ;;
 wall-freed-slot)
     # A car leaves: on a wall screen the slot it stood on says its own number again, as it
     # did before any car stood there, and not the plate of the car that left. The sample

@@ -2,7 +2,8 @@
 # The real board at one display scale, as Qt's scale factor sets it, in both modes and on the
 # three screen sizes of a workshop: each screenshot shows the board inside the screen, its
 # 120 cars whole in their rows, the clock whole and clear of them, the legend's frame closed
-# around its texts, and the lines between the rows (tests/support/tools/board-shot.py).
+# around its texts, and the lines between the rows (tests/support/tools/board-shot.py); and
+# again with the late cars' row in the legend (--overdue).
 #   scales.sh PROGRAM FACTOR
 # One X server and one database for the check; the wall board follows the screen through
 # its mode changes, the designed one is started anew for each size (without a window manager
@@ -100,5 +101,18 @@ start_board --wall
 for size in "${sizes[@]}"; do
     xrandr --output screen --mode "$size"
     check_shot "wall-$size" "$size"
+done
+stop_board
+# With the late cars' row in the legend (--overdue): the same, both modes.
+for size in "${sizes[@]}"; do
+    xrandr --output screen --mode "$size"
+    start_board --overdue
+    check_shot "design-overdue-$size"
+    stop_board
+done
+start_board --wall --overdue
+for size in "${sizes[@]}"; do
+    xrandr --output screen --mode "$size"
+    check_shot "wall-overdue-$size" "$size"
 done
 stop_board

@@ -9,6 +9,8 @@ class TestCommandLine : public QObject
 private slots:
     void parses_data();
     void parses();
+    void overdue_data();
+    void overdue();
 };
 
 void TestCommandLine::parses_data()
@@ -61,6 +63,39 @@ void TestCommandLine::parses()
         QCOMPARE(options.display, display);
     }
     QVERIFY(commandLineUsage().startsWith(QLatin1String("Usage: Sartelo [--wall]\n")));
+}
+
+void TestCommandLine::overdue_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("overdue");
+    QTest::addColumn<bool>("wall");
+    QTest::addColumn<QString>("error");
+
+    QTest::addRow("off by default") << QStringList{"Sartelo"} << false << false << "";
+    QTest::addRow("--overdue") << QStringList{"Sartelo", "--overdue"} << true << false << "";
+    QTest::addRow("with --wall, either first") << QStringList{"Sartelo", "--overdue", "--wall"} << true << true << "";
+    QTest::addRow("--wall then --overdue") << QStringList{"Sartelo", "--wall", "--overdue"} << true << true << "";
+    QTest::addRow("--overdue=yes is not --overdue")
+        << QStringList{"Sartelo", "--overdue=yes"} << false << false << "Sartelo: unknown option '--overdue=yes'";
+    QTest::addRow("-overdue is not --overdue")
+        << QStringList{"Sartelo", "-overdue"} << false << false << "Sartelo: unknown option '-overdue'";
+}
+
+void TestCommandLine::overdue()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, overdue);
+    QFETCH(bool, wall);
+    QFETCH(QString, error);
+
+    const CommandLine options = parseCommandLine(arguments);
+    QCOMPARE(options.errorText(), error);
+    if (error.isEmpty()) {
+        QCOMPARE(options.overdue, overdue);
+        QCOMPARE(options.wall, wall);
+    }
+    QVERIFY(commandLineUsage().contains(QLatin1String("\n  --overdue  ")));
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)

@@ -1,6 +1,7 @@
 #include "BoardModel.h"
 #include "MemoryCursor.h"
 #include "NumberPatterns.h"
+#include "OverdueCases.h"
 #include "SlotNumbers.h"
 
 #include <QTest>
@@ -58,6 +59,32 @@ QList<int> slotsShowing(const BoardModel& model, qint32 tag)
     return found;
 }
 
+// An order row with its promised day and the day it was opened, as the server sends them.
+MemoryCursor::Row datedRow(qint64 numped, const QString& status, const std::optional<QString>& dtprevisao,
+                           const std::optional<QString>& dtpedido = std::nullopt)
+{
+    MemoryCursor::Row row = orderRow(numped, status);
+    if (dtprevisao)
+        row.insert(QStringLiteral("dtprevisao"), *dtprevisao);
+    if (dtpedido)
+        row.insert(QStringLiteral("dtpedido"), *dtpedido);
+    return row;
+}
+
+// A started model with the late marks on, its today given by `today`.
+BoardModel overdueModel(const QDate* today)
+{
+    BoardModel model = startedModel();
+    model.setOverdueMarks(true, [today] { return *today; });
+    return model;
+}
+
+// The balloon's lines, one per CR.
+QStringList hintLines(const SlotState& slot)
+{
+    return slot.Hint.split(QLatin1Char('\r'));
+}
+
 void verifyFree(const SlotState& slot)
 {
     QCOMPARE(slot.Picture, SlotPicture::Free);
@@ -102,6 +129,13 @@ private slots:
     void rowsMoveToOtherSlots();
     void orderNumberTwiceInTheResult();
     void localeChangeRewritesAmounts();
+    void lateOrders_data();
+    void lateOrders();
+    void lateOrdersCountedTogether();
+    void midnightBetweenTwoRefreshes();
+    void balloonGivesTheDates_data();
+    void balloonGivesTheDates();
+    void withoutTheOptionNothingIsLate();
 };
 
 void TestBoardModel::initialSlots()
@@ -706,6 +740,159 @@ void TestBoardModel::localeChangeRewritesAmounts()
     model.setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
     applyOpened(model, cursor);
     QVERIFY(model.slot(0).Hint.endsWith(QStringLiteral("\rR$ 1,234.50")));
+}
+
+void TestBoardModel::lateOrders_data()
+{
+    QTest::addColumn<int>("index");
+    for (std::size_t i = 0; i < overdueCases.size(); ++i)
+        QTest::addRow("%s", overdueCases[i].name) << int(i);
+}
+
+// Each case of the table alone on the board, on an ordinary day and on the first of a year.
+void TestBoardModel::lateOrders()
+{
+    QFETCH(int, index);
+    const OverdueCase& order = overdueCases[index];
+    for (const QDate today : {QDate(2027, 6, 15), QDate(2027, 1, 1)}) {
+        BoardModel model = overdueModel(&today);
+        MemoryCursor cursor({datedRow(7000, QLatin1String(order.status), order.storedPromise(today))});
+        applyOpened(model, cursor);
+        QCOMPARE(model.slot(0).Overdue, order.late);
+        QCOMPARE(model.counters().lblQtAtrasado, order.late ? QStringLiteral("01") : QStringLiteral("00"));
+        // Late or not, the status's colour and count are the status's.
+        QCOMPARE(model.slot(0).Picture, pictureOfStatus(QLatin1String(order.status)));
+    }
+}
+
+// The whole table on one board: the late ones, and only they, marked and counted.
+void TestBoardModel::lateOrdersCountedTogether()
+{
+    const QDate today(2027, 1, 4);
+    BoardModel model = overdueModel(&today);
+    std::vector<MemoryCursor::Row> rows;
+    for (std::size_t i = 0; i < overdueCases.size(); ++i)
+        rows.push_back(
+            datedRow(7000 + qint64(i), QLatin1String(overdueCases[i].status), overdueCases[i].storedPromise(today)));
+    MemoryCursor cursor(rows);
+    applyOpened(model, cursor);
+    for (std::size_t i = 0; i < overdueCases.size(); ++i)
+        QVERIFY2(model.slot(int(i)).Overdue == overdueCases[i].late, overdueCases[i].name);
+    QCOMPARE(model.counters().lblQtAtrasado, QStringLiteral("03"));
+    QCOMPARE(model.counters().lblQtAberto, QStringLiteral("06"));
+    QCOMPARE(model.counters().lblQtAprovacao, QStringLiteral("03"));
+    // The first order leaves: the others move up a slot with their marks, the freed slot has none.
+    rows.erase(rows.begin());
+    cursor.setRows(rows);
+    applyOpened(model, cursor);
+    for (std::size_t i = 1; i < overdueCases.size(); ++i)
+        QVERIFY2(model.slot(int(i) - 1).Overdue == overdueCases[i].late, overdueCases[i].name);
+    QVERIFY(!model.slot(int(overdueCases.size()) - 1).Overdue);
+    QCOMPARE(model.counters().lblQtAtrasado, QStringLiteral("02"));
+}
+
+// The same rows on two refreshes, midnight between them: the order promised for the first
+// day turns late on the second, and has been open a day longer.
+void TestBoardModel::midnightBetweenTwoRefreshes()
+{
+    QDate today(2027, 1, 4);
+    int asked = 0;
+    BoardModel model = startedModel();
+    model.setOverdueMarks(true, [&] {
+        ++asked;
+        return today;
+    });
+    MemoryCursor cursor({datedRow(7000, QLatin1String(overdueAtMidnight.status), overdueAtMidnight.storedPromise(today),
+                                  QStringLiteral("2027-01-02"))});
+    applyOpened(model, cursor);
+    QCOMPARE(model.slot(0).Overdue, overdueAtMidnight.late);
+    QCOMPARE(model.counters().lblQtAtrasado, QStringLiteral("00"));
+    QCOMPARE(hintLines(model.slot(0)).last(), QStringLiteral("ABERTA HÁ 2 DIAS"));
+    // Still the same day: nothing changes.
+    applyOpened(model, cursor);
+    QCOMPARE(model.slot(0).Overdue, false);
+
+    today = today.addDays(1);
+    applyOpened(model, cursor);
+    QVERIFY(model.slot(0).Overdue);
+    QCOMPARE(model.counters().lblQtAtrasado, QStringLiteral("01"));
+    QCOMPARE(hintLines(model.slot(0)).last(), QStringLiteral("ABERTA HÁ 3 DIAS"));
+    // Today is asked once a refresh, not once a row.
+    QCOMPARE(asked, 3);
+}
+
+void TestBoardModel::balloonGivesTheDates_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QVariant>("dtprevisao");
+    QTest::addColumn<QVariant>("dtpedido");
+    QTest::addColumn<QStringList>("lines");
+
+    const QLocale us(QLocale::English, QLocale::UnitedStates);
+    const QVariant null;
+    // Today is 4 January 2027 in every row.
+    QTest::addRow("Brazil") << brazil << QVariant("2027-01-03") << QVariant("2026-12-30")
+                            << QStringList{"PREVISÃO 03/01/2027", "ABERTA HÁ 5 DIAS"};
+    QTest::addRow("United States: its own order, the whole year")
+        << us << QVariant("2027-01-03") << QVariant("2026-12-30")
+        << QStringList{"PREVISÃO 1/3/2027", "ABERTA HÁ 5 DIAS"};
+    QTest::addRow("opened today") << brazil << QVariant("2027-01-10") << QVariant("2027-01-04")
+                                  << QStringList{"PREVISÃO 10/01/2027", "ABERTA HOJE"};
+    QTest::addRow("opened yesterday") << brazil << QVariant("2027-01-10") << QVariant("2027-01-03")
+                                      << QStringList{"PREVISÃO 10/01/2027", "ABERTA HÁ 1 DIA"};
+    QTest::addRow("a thousand days, grouped as the locale groups")
+        << brazil << QVariant("2027-01-10") << QVariant("2024-04-09")
+        << QStringList{"PREVISÃO 10/01/2027", "ABERTA HÁ 1.000 DIAS"};
+    QTest::addRow("a DATETIME's day") << brazil << QVariant("2027-01-03 17:30:00") << QVariant("2027-01-01 08:00:00")
+                                      << QStringList{"PREVISÃO 03/01/2027", "ABERTA HÁ 3 DIAS"};
+    QTest::addRow("no promised day") << brazil << null << QVariant("2027-01-01")
+                                     << QStringList{"SEM PREVISÃO", "ABERTA HÁ 3 DIAS"};
+    QTest::addRow("zero dates") << brazil << QVariant("0000-00-00") << QVariant("0000-00-00")
+                                << QStringList{"SEM PREVISÃO"};
+    QTest::addRow("a day that is none") << brazil << QVariant("2027-02-30") << null << QStringList{"SEM PREVISÃO"};
+    QTest::addRow("opened after today: no days")
+        << brazil << QVariant("2027-01-10") << QVariant("2027-01-05") << QStringList{"PREVISÃO 10/01/2027"};
+}
+
+// With the late marks, the balloon's six lines are followed by the promised day and the days open.
+void TestBoardModel::balloonGivesTheDates()
+{
+    QFETCH(QLocale, locale);
+    QFETCH(QVariant, dtprevisao);
+    QFETCH(QVariant, dtpedido);
+    QFETCH(QStringList, lines);
+
+    const QDate today(2027, 1, 4);
+    BoardModel model = overdueModel(&today);
+    model.setLocale(locale);
+    const auto text = [](const QVariant& value) {
+        return value.isNull() ? std::nullopt : std::optional<QString>(value.toString());
+    };
+    MemoryCursor cursor({datedRow(7000, QStringLiteral("A"), text(dtprevisao), text(dtpedido))});
+    applyOpened(model, cursor);
+    const QStringList shown = hintLines(model.slot(0));
+    QCOMPARE(shown.mid(0, 6), QStringList({"Nº OS: 7000", "Cliente 7000", "Fiat", "Strada", "VALOR ATÉ O MOMENTO",
+                                           "R$ " + locale.toString(100.0, 'f', 2)}));
+    QCOMPARE(shown.mid(6), lines);
+}
+
+// As designed: no order is late, nothing is counted, the balloon has its six lines, and
+// today's date is never asked.
+void TestBoardModel::withoutTheOptionNothingIsLate()
+{
+    BoardModel model = startedModel();
+    int asked = 0;
+    model.setOverdueMarks(false, [&asked] {
+        ++asked;
+        return QDate(2027, 1, 4);
+    });
+    MemoryCursor cursor(
+        {datedRow(7000, QStringLiteral("A"), QStringLiteral("2020-01-01"), QStringLiteral("2019-01-01"))});
+    applyOpened(model, cursor);
+    QVERIFY(!model.slot(0).Overdue);
+    QCOMPARE(model.counters().lblQtAtrasado, QStringLiteral("000"));
+    QCOMPARE(hintLines(model.slot(0)).size(), 6);
+    QCOMPARE(asked, 0);
 }
 
 QTEST_GUILESS_MAIN(TestBoardModel)

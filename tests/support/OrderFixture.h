@@ -37,6 +37,7 @@ struct Order
     QString tipopedido = QStringLiteral("'I'");
     std::optional<QString> dtfatura = std::nullopt;
     std::optional<QString> dtpedido = std::nullopt;
+    std::optional<QString> dtprevisao = std::nullopt;
     std::optional<QString> osgarantia = std::nullopt;
     std::optional<QString> obsinterna = std::nullopt;
 };
@@ -67,6 +68,7 @@ inline QString orderInsert(const Order& order)
     };
     optional("dtfatura", order.dtfatura);
     optional("dtpedido", order.dtpedido);
+    optional("dtprevisao", order.dtprevisao);
     optional("osgarantia", order.osgarantia);
     optional("obsinterna", order.obsinterna);
     return QStringLiteral("INSERT INTO pedido (%1) VALUES (%2)")

@@ -77,7 +77,13 @@ int carHeight(const QPixmap& picture)
 // The longest texts each legend label shows: its designed one, three digits, and the mark's.
 const QString markLongest = QStringLiteral("SEM ATUALIZAÇÃO DESDE 23:59:59");
 const QString legendTexts[] = {QStringLiteral("EM ABERTO"), QStringLiteral("AGUARDANDO APROVAÇÃO DO CLIENTE"),
-                               QStringLiteral("AGUARDANDO RETIRADA"), QStringLiteral("LIVRE")};
+                               QStringLiteral("AGUARDANDO RETIRADA"), QStringLiteral("LIVRE"),
+                               QStringLiteral("ATRASADOS")};
+// The legend's rows: the four, and with the late marks the late orders' row (BoardLayout::OverdueRow).
+int legendRows(const BoardLayout& layout)
+{
+    return layout.hasOverdueRow() ? 5 : 4;
+}
 
 } // namespace
 
@@ -128,9 +134,13 @@ void TestBoardLayout::designFitsTheScreen_data()
 {
     QTest::addColumn<QSize>("screen");
     QTest::addColumn<qreal>("ratio");
-    for (QSize screen : {QSize(1366, 768), QSize(1920, 1080), QSize(3840, 2160)})
-        for (qreal ratio : {1.0, 1.25, 1.5, 1.75, 2.0, 3.0})
-            QTest::addRow("%dx%d at %d%%", screen.width(), screen.height(), int(ratio * 100)) << screen << ratio;
+    QTest::addColumn<bool>("overdue");
+    for (bool overdue : {false, true})
+        for (QSize screen : {QSize(1366, 768), QSize(1920, 1080), QSize(3840, 2160)})
+            for (qreal ratio : {1.0, 1.25, 1.5, 1.75, 2.0, 3.0})
+                QTest::addRow("%dx%d at %d%%%s", screen.width(), screen.height(), int(ratio * 100),
+                              overdue ? " with the late marks" : "")
+                    << screen << ratio << overdue;
 }
 
 // The board as designed on a screen of `screen` device pixels at a device pixel ratio: the
@@ -141,8 +151,10 @@ void TestBoardLayout::designFitsTheScreen()
 {
     QFETCH(QSize, screen);
     QFETCH(qreal, ratio);
+    QFETCH(bool, overdue);
     const QSize client(int(screen.width() / ratio), int((screen.height() - 40) / ratio));
-    const BoardLayout layout = BoardLayout::design(client);
+    const BoardLayout layout = BoardLayout::design(client, overdue);
+    QCOMPARE(layout.hasOverdueRow(), overdue);
     const qreal s = layout.scale();
     QVERIFY(s > 0 && s <= 1.0);
     // The design where it fits, pixel for pixel: 1920 x 1080 at 100 % and more.
@@ -174,7 +186,13 @@ void TestBoardLayout::designFitsTheScreen()
     QCOMPARE(layout.clock().width(), layout.clock().height());
     QVERIFY(qAbs(layout.clock().width() - 130 * s) <= 1);
     QVERIFY(qAbs(panel1.width() - 962 * s) <= 1);
-    QVERIFY(qAbs(frame.width() - 268 * s) <= 1 && qAbs(frame.height() - 146 * s) <= 1);
+    // With the late marks the frame reaches 30 pixels lower, for their row.
+    QVERIFY(qAbs(frame.width() - 268 * s) <= 1 && qAbs(frame.height() - (overdue ? 176 : 146) * s) <= 1);
+    if (overdue && s == 1.0) {
+        QCOMPARE(layout.legendRect(Part::Picture, BoardLayout::OverdueRow), QRect(3, 146, 35, 35));
+        QCOMPARE(layout.legendRect(Part::Counter, BoardLayout::OverdueRow), QRect(39, 156, 21, 13));
+        QCOMPARE(layout.legendRect(Part::Text, BoardLayout::OverdueRow), QRect(63, 156, 59, 13));
+    }
     for (int i = 0; i < 120; ++i) {
         const QRect slot = slotInWindow(layout, i);
         // The two rows with a wide slot run two design pixels past their row, as designed.
@@ -220,8 +238,11 @@ void TestBoardLayout::designFitsTheScreen()
                metrics.height() <= (label.bottom() + 1) * ratio - frame.top() * ratio;
     };
     QVERIFY(fits(layout.legendRect(Part::Title), QStringLiteral("VISÃO GERAL DO PÁTIO"), deviceBold));
-    for (int row = 0; row < 4; ++row) {
+    for (int row = 0; row < legendRows(layout); ++row) {
         QVERIFY2(frame.contains(layout.legendRect(Part::Text, row)), qPrintable(legendTexts[row]));
+        if (row > 0)
+            QVERIFY2(layout.legendRect(Part::Text, row).top() > layout.legendRect(Part::Text, row - 1).bottom(),
+                     qPrintable(legendTexts[row]));
         QVERIFY2(fits(layout.legendRect(Part::Text, row), legendTexts[row], device), qPrintable(legendTexts[row]));
         QVERIFY(!layout.legendRect(Part::Counter, row).intersects(layout.legendRect(Part::Text, row)));
         QVERIFY(!layout.legendRect(Part::Picture, row).intersects(layout.legendRect(Part::Counter, row)));
@@ -238,14 +259,19 @@ void TestBoardLayout::wallFillsTheScreen_data()
     QTest::addColumn<int>("leastCount");
     QTest::addColumn<double>("leastCar");
     QTest::addColumn<double>("leastCover");
+    QTest::addColumn<bool>("overdue");
 
     // Read from 5 m (plates) and 8 m (counts) on a 55-inch screen.
-    QTest::addRow("1366x768 laptop") << QSize(1366, 768) << 14 << 22 << 0.45 << 0.60;
-    QTest::addRow("1920x1080 TV") << QSize(1920, 1080) << 20 << 32 << 0.45 << 0.60;
-    QTest::addRow("3840x2160 TV") << QSize(3840, 2160) << 40 << 64 << 0.45 << 0.60;
-    // A turned screen's slots are three times as high as wide: the width holds plate and car.
-    QTest::addRow("1080x1920 turned") << QSize(1080, 1920) << 11 << 18 << 0.20 << 0.60;
-    QTest::addRow("1280x1024 square-ish") << QSize(1280, 1024) << 14 << 22 << 0.45 << 0.60;
+    // The late orders' row changes none of it.
+    for (bool overdue : {false, true}) {
+        const char* late = overdue ? " with the late marks" : "";
+        QTest::addRow("1366x768 laptop%s", late) << QSize(1366, 768) << 14 << 22 << 0.45 << 0.60 << overdue;
+        QTest::addRow("1920x1080 TV%s", late) << QSize(1920, 1080) << 20 << 32 << 0.45 << 0.60 << overdue;
+        QTest::addRow("3840x2160 TV%s", late) << QSize(3840, 2160) << 40 << 64 << 0.45 << 0.60 << overdue;
+        // A turned screen's slots are three times as high as wide: the width holds plate and car.
+        QTest::addRow("1080x1920 turned%s", late) << QSize(1080, 1920) << 11 << 18 << 0.20 << 0.60 << overdue;
+        QTest::addRow("1280x1024 square-ish%s", late) << QSize(1280, 1024) << 14 << 22 << 0.45 << 0.60 << overdue;
+    }
 }
 
 void TestBoardLayout::wallFillsTheScreen()
@@ -255,8 +281,10 @@ void TestBoardLayout::wallFillsTheScreen()
     QFETCH(int, leastCount);
     QFETCH(double, leastCar);
     QFETCH(double, leastCover);
+    QFETCH(bool, overdue);
 
-    const BoardLayout layout = BoardLayout::wall(screen);
+    const BoardLayout layout = BoardLayout::wall(screen, overdue);
+    QCOMPARE(layout.hasOverdueRow(), overdue);
     const QRect window(QPoint(), screen);
     QVERIFY(layout.isWall());
 
@@ -278,7 +306,7 @@ void TestBoardLayout::wallFillsTheScreen()
     QVERIFY(layout.clock().width() >= 50);
     std::vector<std::pair<QString, QRect>> parts = {{QStringLiteral("title"), layout.legendRect(Part::Title)},
                                                     {QStringLiteral("mark"), layout.legendRect(Part::Mark)}};
-    for (int row = 0; row < 4; ++row)
+    for (int row = 0; row < legendRows(layout); ++row)
         for (Part part : {Part::Picture, Part::Counter, Part::Text})
             parts.emplace_back(QStringLiteral("row %1 part %2").arg(row).arg(int(part)), layout.legendRect(part, row));
     for (std::size_t i = 0; i < parts.size(); ++i) {
@@ -296,7 +324,7 @@ void TestBoardLayout::wallFillsTheScreen()
     QVERIFY(holds(layout.legendRect(Part::Title), QStringLiteral("VISÃO GERAL DO PÁTIO"),
                   tahomaPixels(layout.legendPixels(Part::Title), true)));
     QVERIFY(holds(layout.legendRect(Part::Mark), markLongest, tahomaPixels(layout.legendPixels(Part::Mark))));
-    for (int row = 0; row < 4; ++row) {
+    for (int row = 0; row < legendRows(layout); ++row) {
         QVERIFY(holds(layout.legendRect(Part::Counter, row), QStringLiteral("105"),
                       tahomaPixels(layout.legendPixels(Part::Counter), true)));
         QVERIFY2(

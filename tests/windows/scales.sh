@@ -149,8 +149,14 @@ for dpi in "${dpis[@]}"; do
     "$wine" reg add "$dpi_key" /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null
     for size in "${sizes[@]}"; do
         set_desktop "$size"
-        for mode in design wall; do
-            start_board $([ $mode = design ] || echo --wall)
+        # And the wall band with the late cars' row (--overdue), where Windows' wider text
+        # has least room: on the title's line, between the title and the live mark.
+        for mode in design wall wall-overdue; do
+            case $mode in
+            design) start_board ;;
+            wall) start_board --wall ;;
+            wall-overdue) start_board --wall --overdue ;;
+            esac
             check_shot "$dpi-$mode-$size" "$desktop - Wine desktop" "$([ $mode = design ] || echo covered)"
             close_board
             # The desktop goes with its last window.
