@@ -22,6 +22,8 @@ packages=(
     qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
     # The month-long benchmark counts its X resources as the X server does (X-Resource).
     libbenchmark-dev valgrind libxcb-res0-dev
+    # The check of every shell script of the repository, which git lists.
+    shellcheck git
 )
 [ $# -gt 0 ] && packages=("$@")
 
