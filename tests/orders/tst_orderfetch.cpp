@@ -79,7 +79,10 @@ void TestOrderFetch::connectThatCannotStartEndsFromTheLoop()
     QVERIFY(busy);
     QCOMPARE(toldInStart, QStringList());
     QTRY_COMPARE_WITH_TIMEOUT(told.size(), 1, 1000);
-    QVERIFY2(told.first().contains(QStringLiteral("Resource temporarily unavailable")), qPrintable(told.first()));
+    // No room for the connect's thread (the C library's words), or for its handle (the board's).
+    QVERIFY2(told.first().contains(QStringLiteral("Resource temporarily unavailable")) ||
+                 told.first().contains(QStringLiteral("Out of memory")),
+             qPrintable(told.first()));
     QCOMPARE(fetch.phase(), OrderFetch::Phase::Done);
     QVERIFY(!connection.isConnecting());
 
