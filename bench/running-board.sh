@@ -39,7 +39,7 @@ db=$work/db
 pids=()
 xservers=()
 scenario=running-board
-# shellcheck source=tests/support/tools/x-session.sh
+# shellcheck source=SCRIPTDIR/../tests/support/tools/x-session.sh
 . "$root/tests/support/tools/x-session.sh"
 cleanup() {
     stop_process "${pids[@]}" "${xservers[@]}"

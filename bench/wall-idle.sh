@@ -27,7 +27,7 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
-# shellcheck source=tests/support/tools/x-session.sh
+# shellcheck source=SCRIPTDIR/../tests/support/tools/x-session.sh
 . "$root/tests/support/tools/x-session.sh"
 
 "$root/scripts/db-server.sh" start "$db" "idle-$RANDOM-$RANDOM" >/dev/null

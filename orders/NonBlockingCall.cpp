@@ -11,6 +11,11 @@ NonBlockingCall::NonBlockingCall(QObject* parent)
     // coarse timer may come as much as 5% early, before the board's own deadline of the same length.
     m_timeout.setTimerType(Qt::PreciseTimer);
     connect(&m_timeout, &QTimer::timeout, this, [this] { wake(MYSQL_WAIT_TIMEOUT); });
+    // A zero timer rather than a posted event: the loop's next poll only stops waiting, and
+    // nothing has to wake it up.
+    m_finish.setSingleShot(true);
+    m_finish.setInterval(0);
+    connect(&m_finish, &QTimer::timeout, this, &NonBlockingCall::finish);
 }
 
 NonBlockingCall::~NonBlockingCall() = default;
@@ -33,17 +38,19 @@ void NonBlockingCall::run(MYSQL* mysql, int status, Continue next, std::function
     cancel();
     m_mysql = mysql;
     m_timedOut = false;
-    if (status == 0) {
-        done();
-        return;
-    }
     m_next = std::move(next);
     m_done = std::move(done);
-    wait(status);
+    // Whoever started the call hears of its end as it would of any other: from the event
+    // loop, once what it was doing when it started the call is done.
+    if (status == 0)
+        m_finish.start();
+    else
+        wait(status);
 }
 
 void NonBlockingCall::cancel()
 {
+    m_finish.stop();
     m_timeout.stop();
     release(m_read);
     release(m_write);
@@ -82,6 +89,11 @@ void NonBlockingCall::wake(int readyEvents)
         wait(status);
         return;
     }
+    finish();
+}
+
+void NonBlockingCall::finish()
+{
     auto done = std::move(m_done);
     m_next = nullptr;
     m_done = nullptr;

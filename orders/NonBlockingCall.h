@@ -24,8 +24,8 @@ public:
     explicit NonBlockingCall(QObject* parent = nullptr);
     ~NonBlockingCall() override;
 
-    // Goes on with a call whose *_start returned `status` on `mysql`; `done` runs once,
-    // from the event loop or at once when `status` is already 0.
+    // Goes on with a call whose *_start returned `status` on `mysql`; `done` runs once, from
+    // the event loop, never inside run(): when `status` is already 0, at the loop's next turn.
     void run(MYSQL* mysql, int status, Continue next, std::function<void()> done);
     // Stops waiting; `done` will not run.
     void cancel();
@@ -37,6 +37,7 @@ public:
 private:
     void wait(int status);
     void wake(int readyEvents);
+    void finish();
 
     MYSQL* m_mysql = nullptr;
     Continue m_next;
@@ -45,5 +46,7 @@ private:
     std::unique_ptr<QSocketNotifier> m_write;
     std::unique_ptr<QSocketNotifier> m_except;
     QTimer m_timeout;
+    // The end of a call that was complete as it started, told at the event loop's next turn.
+    QTimer m_finish;
     bool m_timedOut = false;
 };

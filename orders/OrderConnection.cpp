@@ -241,6 +241,8 @@ struct ConnectAttempt
     ServerSession session;
     // Connected, but the board's statement given up on earlier still runs on this server.
     bool statementStillRuns = false;
+    // Why the connect could not even start (no memory, no thread for it): there is no thread.
+    std::optional<DatabaseError> notStarted;
 };
 
 OrderConnection::OrderConnection(ConnectionSettings settings)
@@ -339,6 +341,8 @@ void OrderConnection::begin(QFuture<void>& finished)
 std::optional<DatabaseError> OrderConnection::takeAttempt()
 {
     const std::shared_ptr<ConnectAttempt> attempt = std::exchange(m_attempt, nullptr);
+    if (attempt->notStarted)
+        return attempt->notStarted;
     MYSQL* mysql = attempt->mysql.get();
     if (attempt->statementStillRuns)
         return DatabaseError(DatabaseError::Kind::Connection,
@@ -392,8 +396,12 @@ void OrderConnection::openAsync(QObject* context, std::function<void(const std::
     try {
         begin(finished);
     } catch (const DatabaseError& error) {
-        done(error);
-        return;
+        // Told from the event loop all the same, as a connect that failed on its thread would
+        // be, and forgotten as that one by close(): whoever asked is not in the middle of
+        // asking when it hears.
+        m_attempt = std::make_shared<ConnectAttempt>();
+        m_attempt->notStarted = error;
+        finished = QtFuture::makeReadyFuture();
     }
     m_watcher = std::make_unique<QFutureWatcher<void>>();
     QObject::connect(m_watcher.get(), &QFutureWatcherBase::finished, context, [this, done = std::move(done)] {

@@ -55,8 +55,9 @@ public:
     // ConnectStopped, at once, when the settings' stop is asked for meanwhile.
     void open();
     // The same without blocking: `done` runs from the event loop (of `context`'s thread, and
-    // not once `context` is gone) with the error, if any. The event loop goes on meanwhile,
-    // whatever the name server does.
+    // not once `context` is gone) with the error, if any, never inside openAsync(), even for
+    // a connect that could not start. The event loop goes on meanwhile, whatever the name
+    // server does.
     void openAsync(QObject* context, std::function<void(const std::optional<DatabaseError>&)> done);
     // Closes the connection, and forgets a connect under way; harmless when already closed.
     void close();

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QMetaEnum>
 #include <mysql.h>
 #include <new>
 #include <optional>
@@ -72,9 +73,12 @@ bool OrderFetch::canMove(Phase from, Phase to)
     return false;
 }
 
-void OrderFetch::moveTo(Phase next)
+bool OrderFetch::moveTo(Phase next)
 {
-    Q_ASSERT_X(canMove(m_phase, next), "OrderFetch::moveTo", "a move between phases that is not allowed");
+    if (!canMove(m_phase, next)) {
+        refuseMove(next);
+        return false;
+    }
     const Phase from = std::exchange(m_phase, next);
     emit phaseChanged(next);
     switch (next) {
@@ -99,6 +103,37 @@ void OrderFetch::moveTo(Phase next)
         m_connectRetry.stop();
         break;
     }
+    return true;
+}
+
+void OrderFetch::refuseMove(Phase next)
+{
+    // A fault of the board's own, in whatever build: said where the person who runs the board
+    // sees it, and never carried on from, since nothing then tells where the connection stands.
+    const auto name = [](Phase phase) {
+        return QMetaEnum::fromType<Phase>().valueToKey(int(phase));
+    };
+    const Phase from = m_phase;
+    qCritical("Sartelo: the fetch of the orders was to move from %s to %s, which it never does; it is given up",
+              name(from), name(next));
+    // A fetch that has ended, or not begun, has nothing to give up and nobody to tell.
+    if (!isBusy())
+        return;
+    m_call.cancel();
+    if (m_stored)
+        MysqlResultFreer()(std::exchange(m_stored, nullptr));
+    dropConnection();
+    m_query.close();
+    m_phase = Phase::Done;
+    m_deadline.stop();
+    m_connectRetry.stop();
+    emit phaseChanged(Phase::Done);
+    emit failed(DatabaseError(DatabaseError::Kind::Connection,
+                              QCoreApplication::translate("DatabaseError",
+                                                          "The board's fetch of the orders went wrong and was given "
+                                                          "up: it was to move from the phase %1 to %2. The next "
+                                                          "refresh connects anew.")
+                                  .arg(QLatin1String(name(from)), QLatin1String(name(next)))));
 }
 
 void OrderFetch::start()
@@ -174,6 +209,12 @@ void OrderFetch::store()
     MYSQL* mysql = m_connection.handle();
     m_stored = nullptr;
     const int status = mysql_store_result_start(&m_stored, mysql);
+    // Reached only from the event loop, once the statement's answer has come: a result
+    // already in whole ends the fetch here, without another turn of the loop.
+    if (status == 0) {
+        storeEnded();
+        return;
+    }
     m_call.run(
         mysql, status, [this, mysql](int ready) { return mysql_store_result_cont(&m_stored, mysql, ready); },
         [this] { storeEnded(); });
@@ -219,8 +260,8 @@ void OrderFetch::deadlinePassed()
         // The statement has not been sent, so nothing of it is under way on the server: the
         // caller hears of the deadline, and the connect goes on, so that the fetch ends soon
         // after the server can be reached again.
-        moveTo(Phase::Unreached);
-        emit unreached(noAnswer);
+        if (moveTo(Phase::Unreached))
+            emit unreached(noAnswer);
         return;
     }
     // Whatever the library was waiting for, the connection is out of step: it goes.
@@ -279,13 +320,13 @@ void OrderFetch::libraryTimedOut()
 
 void OrderFetch::succeed()
 {
-    moveTo(Phase::Done);
-    emit fetched(m_query);
+    if (moveTo(Phase::Done))
+        emit fetched(m_query);
 }
 
 void OrderFetch::end(const DatabaseError& error)
 {
     m_query.close();
-    moveTo(Phase::Done);
-    emit failed(error);
+    if (moveTo(Phase::Done))
+        emit failed(error);
 }

@@ -24,6 +24,8 @@ class OrderConnection;
 class OrderFetch : public OrderSource
 {
     Q_OBJECT
+    // Its test drives a move that canMove() does not allow, which no path of its own takes.
+    friend class TestOrderFetch;
 
 public:
     // The phases of a fetch. Their moves are those canMove() allows, and nothing else.
@@ -69,8 +71,12 @@ signals:
 private:
     // Whether a fetch may move from one phase to the other: every move there is.
     static bool canMove(Phase from, Phase to);
-    // Moves to `next`, which canMove() must allow, and starts what that phase does.
-    void moveTo(Phase next);
+    // Moves to `next` and starts what that phase does, where canMove() allows it; false where
+    // not: then the fetch has failed instead (refuseMove()), and the caller tells nothing more.
+    bool moveTo(Phase next);
+    // A move that canMove() does not allow: said on standard error, and a fetch under way
+    // fails with its connection dropped.
+    void refuseMove(Phase next);
     void connectAttempt();
     void send();
     void store();

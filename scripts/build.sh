@@ -6,8 +6,10 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
 werror=OFF
 [ "${CI:-}" = "true" ] && werror=ON
+# CMAKE_EXTRA_ARGS: further arguments for cmake, split at blanks (a later -D wins over these).
+read -r -a extra <<<"${CMAKE_EXTRA_ARGS:-}"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" \
-    -DSARTELO_WERROR="$werror" ${CMAKE_EXTRA_ARGS:-} >/dev/null
+    -DSARTELO_WERROR="$werror" "${extra[@]}" >/dev/null
 targets=()
 for target in ${BUILD_TARGETS:-}; do
     targets+=(--target "$target")

@@ -32,7 +32,7 @@ server_bin() {
 }
 
 launch() {
-    local dir=$1 port pid logged
+    local dir=$1 port pid logged extra
     port=$(cat "$dir/port")
     mkdir -p "$dir/tmp"
     # The log keeps every start in DIR; a failed start shows its own lines only.
@@ -40,11 +40,13 @@ launch() {
     # lower_case_table_names=0: table names are case-sensitive, as on a Linux production server.
     # The server writes a pid file of its own: it truncates before it writes, so a reader of
     # DIR/pid could find it empty while the server starts and take the server for gone.
+    # DB_SERVER_EXTRA_ARGS: further options for the server, split at blanks.
+    read -r -a extra <<<"${DB_SERVER_EXTRA_ARGS:-}"
     "$(server_bin)" --no-defaults --datadir="$dir/data" --user=root --port="$port" \
         --bind-address=127.0.0.1 --socket="$dir/sock" --pid-file="$dir/server.pid" \
         --lower-case-table-names=0 --skip-name-resolve --innodb-buffer-pool-size=32M \
         --innodb-log-file-size=16M --skip-log-bin --log-error="$dir/error.log" --tmpdir="$dir/tmp" \
-        ${DB_SERVER_EXTRA_ARGS:-} </dev/null >/dev/null 2>&1 &
+        "${extra[@]}" </dev/null >/dev/null 2>&1 &
     pid=$!
     echo "$pid" > "$dir/pid"
     for _ in $(seq 1 150); do
@@ -77,7 +79,9 @@ stop_server() {
 }
 
 cmd=${1:-}; dir=${2:-}
-[ -n "$cmd" ] && [ -n "$dir" ] || die "usage: db-server.sh start|stop|kill|restart DIR [PASSWORD]"
+if [ -z "$cmd" ] || [ -z "$dir" ]; then
+    die "usage: db-server.sh start|stop|kill|restart DIR [PASSWORD]"
+fi
 
 case "$cmd" in
 start)
@@ -121,7 +125,7 @@ halt)
     stop_server "$dir"
     ;;
 kill)
-    [ -f "$dir/pid" ] && kill -KILL "$(cat "$dir/pid")" 2>/dev/null || true
+    if [ -f "$dir/pid" ]; then kill -KILL "$(cat "$dir/pid")" 2>/dev/null || true; fi
     for _ in $(seq 1 50); do [ -S "$dir/sock" ] || break; kill -0 "$(cat "$dir/pid")" 2>/dev/null || break; sleep 0.1; done
     rm -f "$dir/pid" "$dir/server.pid"
     ;;

@@ -25,6 +25,8 @@ packages=(
     faketime
     # The month-long benchmark counts its X resources as the X server does (X-Resource).
     libbenchmark-dev valgrind libxcb-res0-dev
+    # The check of every shell script of the repository, which git lists.
+    shellcheck git
 )
 [ $# -gt 0 ] && packages=("$@")
 

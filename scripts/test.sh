@@ -22,6 +22,7 @@ export SARTELO_SUITE_ID
 export DBUS_SESSION_BUS_ADDRESS=disabled:
 
 # The suite's X servers, database servers, buses, boards and test programs still running.
+# shellcheck disable=SC2317  # run by the trap, through cleanup
 left_behind() {
     local dir pid name
     for dir in /proc/[0-9]*; do
@@ -41,6 +42,7 @@ left_behind() {
 
 # Pass or fail, the run ends with nothing of its own still running: a check that left a
 # process behind fails the run, and what it left is named and stopped here.
+# shellcheck disable=SC2317  # run by the trap, through cleanup
 check_left_behind() {
     local left pid rest
     left=$(left_behind)
@@ -60,6 +62,7 @@ check_left_behind() {
 }
 
 server=$(mktemp -d "${TMPDIR:-/tmp}/sartelo-test-db.XXXXXX")
+# shellcheck disable=SC2317  # run by the trap
 cleanup() {
     local status=$?
     trap - EXIT INT TERM

@@ -67,6 +67,10 @@ Mostra as ordens de serviço no pátio da oficina.
         <translation>O servidor não respondeu em %1 segundos.</translation>
     </message>
     <message>
+        <source>The board&apos;s fetch of the orders went wrong and was given up: it was to move from the phase %1 to %2. The next refresh connects anew.</source>
+        <translation>A leitura das ordens pelo quadro falhou e foi abandonada: ia passar da fase %1 para %2. A próxima atualização conecta de novo.</translation>
+    </message>
+    <message>
         <source>The database reported an error without a message or an error number.</source>
         <translation>O banco de dados informou um erro sem mensagem nem número de erro.</translation>
     </message>

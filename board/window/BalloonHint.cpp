@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QHelpEvent>
+#include <QList>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRawFont>
@@ -13,7 +14,12 @@
 
 namespace {
 
-BalloonHint* currentBalloon = nullptr;
+// Every balloon there is, oldest first: the newest answers the tool tips.
+QList<BalloonHint*>& balloons()
+{
+    static QList<BalloonHint*> all;
+    return all;
+}
 
 constexpr int paddingX = 8;
 constexpr int paddingY = 5;
@@ -100,8 +106,7 @@ BalloonHint::BalloonHint(QWidget* parent)
     m_hideTimer.setSingleShot(true);
     connect(&m_hideTimer, &QTimer::timeout, this, &BalloonHint::hideBalloon);
 
-    Q_ASSERT(!currentBalloon);
-    currentBalloon = this;
+    balloons().append(this);
     QCoreApplication::instance()->installEventFilter(this);
     for (QWidget* window : QApplication::topLevelWidgets())
         showToolTipsWhenInactive(window);
@@ -110,13 +115,12 @@ BalloonHint::BalloonHint(QWidget* parent)
 BalloonHint::~BalloonHint()
 {
     QCoreApplication::instance()->removeEventFilter(this);
-    if (currentBalloon == this)
-        currentBalloon = nullptr;
+    balloons().removeOne(this);
 }
 
 BalloonHint* BalloonHint::current()
 {
-    return currentBalloon;
+    return balloons().isEmpty() ? nullptr : balloons().last();
 }
 
 QStringList BalloonHint::rows() const
@@ -268,7 +272,7 @@ bool BalloonHint::eventFilter(QObject* watched, QEvent* event)
             showToolTipsWhenInactive(widget);
         break;
     case QEvent::ToolTip:
-        if (auto* widget = qobject_cast<QWidget*>(watched); widget && widget != this)
+        if (auto* widget = qobject_cast<QWidget*>(watched); widget && widget != this && current() == this)
             return answerToolTip(widget, static_cast<QHelpEvent*>(event));
         break;
     case QEvent::Leave:

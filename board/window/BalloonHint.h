@@ -19,7 +19,8 @@ class QTextLayout;
 // wrap, unless the widget's "hintLinesWhole" property (TSlotButton's, or a dynamic one) is
 // true: then each line is one row, the balloon as wide as the longest up to the work area,
 // and a line wider than that cut to end in "…". Create one per application,
-// e.g. as a child of the main window.
+// e.g. as a child of the main window. Where a second window makes one of its own (a board
+// made beside another), the newest answers, and the one before answers again once it goes.
 class BalloonHint : public QWidget
 {
     Q_OBJECT
@@ -58,7 +59,8 @@ public:
     explicit BalloonHint(QWidget* parent = nullptr);
     ~BalloonHint() override;
 
-    // The balloon answering the application's tool tips, or null when there is none.
+    // The balloon answering the application's tool tips, the newest there is, or null when
+    // there is none.
     static BalloonHint* current();
 
     // The text shown, as the widget's tool tip has it; empty while hidden.

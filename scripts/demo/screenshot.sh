@@ -17,7 +17,7 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/sartelo-shot.XXXXXX")
 scenario=screenshot
 demo=""
 xvfb_pid=""
-# shellcheck source=tests/support/tools/x-session.sh
+# shellcheck source=SCRIPTDIR/../../tests/support/tools/x-session.sh
 . "$root/tests/support/tools/x-session.sh"
 # The demo first (its own clean-up stops the simulator and the server), then the X server.
 cleanup() {

@@ -238,9 +238,11 @@ export PKG_CONFIG_LIBDIR=$client_prefix/lib/pkgconfig
 unset PKG_CONFIG_PATH
 werror=OFF
 [ "${CI:-}" = "true" ] && werror=ON
+# CMAKE_EXTRA_ARGS: further arguments for cmake, split at blanks.
+read -r -a extra <<<"${CMAKE_EXTRA_ARGS:-}"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_PREFIX_PATH="$qt_prefix" -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
-    -DSARTELO_WERROR="$werror" -DSARTELO_WINE="$here/wine-run.sh" ${CMAKE_EXTRA_ARGS:-} >/dev/null
+    -DSARTELO_WERROR="$werror" -DSARTELO_WINE="$here/wine-run.sh" "${extra[@]}" >/dev/null
 cmake --build "$build" --parallel "$jobs"
 
 # --- The program's folder: Sartelo.exe and what it loads ----------------------------------
@@ -254,7 +256,7 @@ cp "$qt_prefix/plugins/styles/qwindowsvistastyle.dll" "$dist/styles/"
 
 # Every DLL that the program and its plugins import, found in the Windows prefixes and the
 # compiler's own folders; what is found nowhere there is Windows' own.
-dll_dirs=("$qt_prefix/bin" "$client_prefix/lib/mariadb" /usr/lib/gcc/$triplet/*-posix /usr/$triplet/lib)
+dll_dirs=("$qt_prefix/bin" "$client_prefix/lib/mariadb" /usr/lib/gcc/"$triplet"/*-posix "/usr/$triplet/lib")
 imports() { "$triplet-objdump" -p "$1" | sed -n 's/^\s*DLL Name: //p'; }
 queue=("$dist/Sartelo.exe" "$dist/platforms/qwindows.dll" "$dist/styles/qwindowsvistastyle.dll")
 while [ ${#queue[@]} -gt 0 ]; do
@@ -271,7 +273,7 @@ while [ ${#queue[@]} -gt 0 ]; do
         done
     done
 done
-find "$dist" -name '*.exe' -o -name '*.dll' | xargs "$triplet-strip" --strip-unneeded
+find "$dist" \( -name '*.exe' -o -name '*.dll' \) -exec "$triplet-strip" --strip-unneeded {} +
 cp "$root/LICENSE" "$dist/LICENSE.txt"
 # Qt's own texts in Brazilian Portuguese (its standard buttons), from Debian's
 # qt6-translations-l10n of the same Qt: where the board's Translations looks for them.

@@ -17,7 +17,7 @@ export BUILD_DIR=$build
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/sartelo-windows-test.XXXXXX")
 scenario=windows
-# shellcheck source=../../tests/support/tools/x-session.sh
+# shellcheck source=SCRIPTDIR/../../tests/support/tools/x-session.sh
 . "$root/tests/support/tools/x-session.sh"
 
 export WINEPREFIX=$work/wine

@@ -17,7 +17,7 @@ cleanup() {
     release_unused_display
     rm -rf "$work"
 }
-# shellcheck source=tests/support/tools/x-session.sh
+# shellcheck source=SCRIPTDIR/../support/tools/x-session.sh
 . "$here/../support/tools/x-session.sh"
 trap cleanup EXIT
 

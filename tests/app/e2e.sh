@@ -30,7 +30,7 @@ cleanup() {
     rm -rf "$work"
 }
 
-# shellcheck source=tests/support/tools/x-session.sh
+# shellcheck source=SCRIPTDIR/../support/tools/x-session.sh
 . "$here/../support/tools/x-session.sh"
 trap cleanup EXIT
 
@@ -383,8 +383,9 @@ wall)
     log "the screen saver stayed off while the board ran, and came back after it; exit code 0"
     # The desktop's own screen saver service was asked to hold off once, and let go at the end.
     cookie=$(sed -n 's/^inhibit \([0-9]*\) .*/\1/p' "$work/screensaver.log")
-    [ "$(grep -c "^inhibit " "$work/screensaver.log")" -eq 1 ] && [ -n "$cookie" ] ||
+    if [ "$(grep -c "^inhibit " "$work/screensaver.log")" -ne 1 ] || [ -z "$cookie" ]; then
         fail "the board did not ask the session's screen saver once: $(cat "$work/screensaver.log")"
+    fi
     grep -q "^uninhibit $cookie$" "$work/screensaver.log" ||
         fail "the board did not let the session's screen saver go: $(cat "$work/screensaver.log")"
     log "the session's screen saver service was held off while the board ran, and let go after it"
@@ -583,7 +584,8 @@ wall-legible)
         # The caption under the car: the slot's lowest third holds nothing else.
         read -r _ _ plate_w plate_h < <(ink "$x" $((y + h * 2 / 3)) "$w" $((h - h * 2 / 3)))
         read -r _ _ _ car_h < <(ink "$x" "$y" "$w" "$h" "#800080")
-        read -r _ _ _ count_h < <(ink ${counts//,/ })
+        read -r -a count_box <<<"${counts//,/ }"
+        read -r _ _ _ count_h < <(ink "${count_box[@]}")
         [ "${plate_h:-0}" -ge "$least_plate" ] || fail "$size: a plate is $plate_h pixels high, not $least_plate"
         [ "${plate_w:-0}" -lt "$w" ] || fail "$size: a plate is $plate_w pixels wide in a $w-pixel slot"
         [ "${count_h:-0}" -ge "$least_count" ] || fail "$size: a count is $count_h pixels high, not $least_count"
@@ -591,8 +593,9 @@ wall-legible)
         for slot in "$slot4" "$slot5"; do
             read -r sx sy sw sh <<<"${slot//,/ }"
             read -r cx _ cw _ < <(ink "$sx" $((sy + sh * 2 / 3)) "$sw" $((sh - sh * 2 / 3)))
-            [ -n "$cw" ] && [ "$cx" -gt "$sx" ] && [ $((cx + cw)) -lt $((sx + sw)) ] ||
+            if [ -z "$cw" ] || [ "$cx" -le "$sx" ] || [ $((cx + cw)) -ge $((sx + sw)) ]; then
                 fail "$size: the caption of the slot at $slot is cut: its ink from $cx, $cw wide"
+            fi
         done
         log "$size: plate $plate_w x $plate_h, count $count_h high, car $car_h of $h; long captions whole"
         close_board

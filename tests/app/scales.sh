@@ -29,7 +29,7 @@ cleanup() {
     rm -rf "$work"
 }
 
-# shellcheck source=tests/support/tools/x-session.sh
+# shellcheck source=SCRIPTDIR/../support/tools/x-session.sh
 . "$here/../support/tools/x-session.sh"
 trap cleanup EXIT
 

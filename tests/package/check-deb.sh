@@ -35,7 +35,7 @@ cleanup() {
     rm -rf "$work"
 }
 
-# shellcheck source=tests/support/tools/x-session.sh
+# shellcheck source=SCRIPTDIR/../support/tools/x-session.sh
 . "$here/../support/tools/x-session.sh"
 trap cleanup EXIT
 
@@ -83,11 +83,22 @@ board_env() { # board_env OPTION_DIR COMMAND...
 # package under qemu-user): SARTELO_PROGRAM_EMULATOR, the command and its first arguments.
 read -r -a emulator <<<"${SARTELO_PROGRAM_EMULATOR:-}"
 
+# The PATH that the autostart entry's loop runs with: the package's bin, and the few tools
+# the loop itself runs, linked into a folder of the test's own. None of the machine's own bin
+# folders, where a Sartelo installed system-wide would be found once the package's is gone.
+entry_path() {
+    local tools="$work/entry-tools" tool
+    mkdir -p "$tools"
+    for tool in sh sleep; do
+        ln -sf "$(command -v "$tool")" "$tools/$tool"
+    done
+    echo "$root/usr/bin:$tools"
+}
+
 start_board() { # start_board OPTION_DIR
     board_env "$1" "${emulator[@]}" "$program" >"$work/board.log" 2>&1 &
     board_pid=$!
 }
-
 
 # The board's caption is the menu entry's name; the error boxes carry the program's name.
 board_title() { entry_value "$root/usr/share/applications/sartelo.desktop" Name; }
@@ -375,7 +386,7 @@ restart-unit | restart-autostart)
         mapfile -t argv < <(python3 -c 'import shlex, sys; print("\n".join(shlex.split(sys.argv[1])))' "$exec_line")
         [ ${#argv[@]} -ge 1 ] || fail "the autostart entry has no Exec"
         [[ "$exec_line" == *"Sartelo --wall"* ]] || fail "the autostart entry does not start the wall screen: $exec_line"
-        PATH="$root/usr/bin:$PATH" "${argv[@]}" >>"$work/board.log" 2>&1 &
+        PATH=$(entry_path) "${argv[@]}" >>"$work/board.log" 2>&1 &
         loop_pid=$!
         wait_after=10 # the shipped loop waits 10 seconds
     fi
@@ -429,7 +440,7 @@ autostart-uninstalled)
     mkdir -p "$HOME"
     exec_line=$(entry_value "$root/usr/share/sartelo/autostart/sartelo.desktop" Exec)
     mapfile -t argv < <(python3 -c 'import shlex, sys; print("\n".join(shlex.split(sys.argv[1])))' "$exec_line")
-    PATH="$root/usr/bin:$PATH" "${argv[@]}" >>"$work/board.log" 2>&1 &
+    PATH=$(entry_path) "${argv[@]}" >>"$work/board.log" 2>&1 &
     loop_pid=$!
     wait_for 20 has_window "$error_title" || fail "no error box while the server is down: $(cat "$work/board.log")"
     rm "$program"

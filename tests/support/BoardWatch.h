@@ -39,6 +39,19 @@ public:
     }
 
     qint64 largestGap() const { return m_largestGap - 50; }
+    // Runs `work`, a blocking call of the test's own (a command to a helper process, a
+    // statement of its own), and gives back what it returns. The loop stands still for it
+    // on the test's behalf, not the board's: on a busy machine such a call alone may take
+    // longer than the board may ever stand still, and it is not counted.
+    template <typename Work> auto aside(Work&& work)
+    {
+        struct RestartAfter
+        {
+            QElapsedTimer& clock;
+            ~RestartAfter() { clock.restart(); }
+        } restartAfter{m_clock};
+        return work();
+    }
     int mostBoxes() const { return m_mostBoxes; }
     void reset()
     {

@@ -156,6 +156,7 @@ private slots:
     void staysWhilePointerMovesOverWidget();
     void followsTextChange();
     void movesToAnotherWidget();
+    void newestBalloonAnswers();
     void hides_data();
     void hides();
 
@@ -732,6 +733,27 @@ void TestBalloonHint::movesToAnotherWidget()
     requestToolTip(yard.plain);
     QVERIFY(m_balloon->isVisible());
     QCOMPARE(m_balloon->target(), yard.plain);
+    QCOMPARE(m_balloon->text(), QStringLiteral("plain tip"));
+    m_balloon->hideBalloon();
+}
+
+void TestBalloonHint::newestBalloonAnswers()
+{
+    Yard yard;
+    yard.show();
+    {
+        // A second window's balloon, as a second board makes beside the first.
+        BalloonHint second;
+        QCOMPARE(BalloonHint::current(), &second);
+        requestToolTip(yard.plain);
+        QVERIFY(second.isVisible());
+        QCOMPARE(second.text(), QStringLiteral("plain tip"));
+        QVERIFY(!m_balloon->isVisible());
+        second.hideBalloon();
+    }
+    QCOMPARE(BalloonHint::current(), m_balloon.get());
+    requestToolTip(yard.plain);
+    QVERIFY(m_balloon->isVisible());
     QCOMPARE(m_balloon->text(), QStringLiteral("plain tip"));
     m_balloon->hideBalloon();
 }

@@ -230,7 +230,7 @@ void TestHostile::tricklingServerMissesTheDeadline()
     QVERIFY(form);
     const QStringList before = boardState(*form);
     LoopWatch watch;
-    QVERIFY(m_proxy->command(QStringLiteral("trickle 1")));
+    QVERIFY(watch.aside([&] { return m_proxy->command(QStringLiteral("trickle 1")); }));
     QElapsedTimer trickling;
     trickling.start();
     QVERIFY2(QTest::qWaitFor([&] { return form->errorBox() != nullptr; }, int(deadline) * 1000 + 3000),
@@ -245,10 +245,10 @@ void TestHostile::tricklingServerMissesTheDeadline()
     QCOMPARE(LoopWatch::openBoxes(), 1);
     QCOMPARE(boardState(*form), before);
 
-    QVERIFY(m_proxy->command(QStringLiteral("pass")));
+    QVERIFY(watch.aside([&] { return m_proxy->command(QStringLiteral("pass")); }));
     QElapsedTimer passing;
     passing.start();
-    m_db->exec(QStringLiteral("UPDATE pedido SET placa = 'AGAIN01' WHERE numped = 5000"));
+    watch.aside([&] { m_db->exec(QStringLiteral("UPDATE pedido SET placa = 'AGAIN01' WHERE numped = 5000")); });
     // The tick under way may still be the trickled one: it ends at its deadline, the next is clean.
     QVERIFY2(waitForPlate(*form, QStringLiteral("AGAIN01"), int(deadline) * 1000 + 3000), "the board did not recover");
     const qint64 recovery = passing.elapsed();

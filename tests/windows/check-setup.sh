@@ -29,7 +29,7 @@ scenario=check-setup
 work=$(mktemp -d "${TMPDIR:-/tmp}/sartelo-setup.XXXXXX")
 database=""
 
-# shellcheck source=../support/tools/x-session.sh
+# shellcheck source=SCRIPTDIR/../support/tools/x-session.sh
 . "$here/../support/tools/x-session.sh"
 
 for name in DISPLAY WINEPREFIX SARTELO_TEST_SERVER_DIR SARTELO_SCRIPTS_DIR; do

@@ -46,7 +46,7 @@ database=""
 balloon_geometry=""
 outage_server=""
 
-# shellcheck source=tests/support/tools/x-session.sh
+# shellcheck source=SCRIPTDIR/../support/tools/x-session.sh
 . "$root/tests/support/tools/x-session.sh"
 
 # Wine's virtual desktop for the maximized window: without a window manager a maximized

@@ -38,7 +38,7 @@ desktops_key='HKCU\Software\Wine\Explorer\Desktops'
 app_key='HKCU\Software\Wine\AppDefaults\Sartelo.exe\Explorer'
 sizes=(1366x768 1920x1080 3840x2160)
 
-# shellcheck source=tests/support/tools/x-session.sh
+# shellcheck source=SCRIPTDIR/../support/tools/x-session.sh
 . "$root/tests/support/tools/x-session.sh"
 
 cleanup() {
@@ -127,8 +127,8 @@ check_shot() {
         # Covering: the board takes the screen, never a device pixel past it (at 150 % the
         # 1366 pixels of a screen are 910.67 of Qt's, which Qt rounds up), and at most the two
         # device pixels short of it that a whole ratio rounds down (at 300 %, 455.33 to 455).
-        if [ -n "$covered" ] && { [ $x -ne 0 ] || [ $y -ne 0 ] || [ $((w - aw)) -lt -2 ] || [ $w -gt $aw ] ||
-            [ $((h - ah)) -lt -2 ] || [ $h -gt $ah ]; }; then
+        if [ -n "$covered" ] && { [ "$x" -ne 0 ] || [ "$y" -ne 0 ] || [ $((w - aw)) -lt -2 ] || [ "$w" -gt "$aw" ] ||
+            [ $((h - ah)) -lt -2 ] || [ "$h" -gt "$ah" ]; }; then
             verdict="the board is at $geometry, not covering its ${aw}x$ah screen"
         else
             verdict=$("$root/tests/support/tools/board-shot.py" "$shot" "$geometry") && break

@@ -13,7 +13,7 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/sartelo-on-x.XXXXXX")
 scenario=$(basename "$1")
 # shellcheck disable=SC2034
 xvfb_pid=""
-# shellcheck source=tests/support/tools/x-session.sh
+# shellcheck source=SCRIPTDIR/x-session.sh
 source "$here/x-session.sh"
 
 # shellcheck disable=SC2317  # run by the trap
