@@ -675,20 +675,25 @@ overdue)
                 # The frame round the plate's ink, clear of it.
                 [ -n "${frame_h:-}" ] || fail "$mode $size: slot $number's caption is not framed in red"
                 read -r plate_x plate_y plate_w plate_h < <(ink "$frame_x" "$frame_y" "$frame_w" "$frame_h")
-                [ -n "${plate_h:-}" ] && [ "$frame_x" -lt "$plate_x" ] && [ "$frame_y" -lt "$plate_y" ] &&
+                if ! { [ -n "${plate_h:-}" ] && [ "$frame_x" -lt "$plate_x" ] && [ "$frame_y" -lt "$plate_y" ] &&
                     [ $((frame_x + frame_w)) -gt $((plate_x + plate_w)) ] &&
-                    [ $((frame_y + frame_h)) -gt $((plate_y + plate_h)) ] ||
+                    [ $((frame_y + frame_h)) -gt $((plate_y + plate_h)) ]; }; then
                     fail "$mode $size: slot $number's plate ($plate_x $plate_y $plate_w $plate_h) is not framed" \
                         "in red (${frame_x:-} ${frame_y:-} ${frame_w:-} ${frame_h:-})"
+                fi
                 log "$mode $size: slot $number late: badge $badge_w x $badge_h, frame $frame_w x $frame_h"
             else
-                [ -z "${badge_h:-}" ] && [ -z "${frame_h:-}" ] || fail "$mode $size: slot $number is marked late"
+                if [ -n "${badge_h:-}" ] || [ -n "${frame_h:-}" ]; then
+                    fail "$mode $size: slot $number is marked late"
+                fi
             fi
         done
         # The legend: the badge, and the count after it, dark and as high as the others'.
         read -r lx ly lw lh <<<"${legend//,/ }"
         read -r bx by bw bh < <(ink "$lx" "$ly" "$lw" "$lh" "$red")
-        [ -n "${bh:-}" ] && [ "$bh" -ge "$least_badge" ] || fail "$mode $size: no badge in the legend ($bx $by $bw $bh)"
+        if [ -z "${bh:-}" ] || [ "$bh" -lt "$least_badge" ]; then
+            fail "$mode $size: no badge in the legend ($bx $by $bw $bh)"
+        fi
         read -r _ _ count_w count_h < <(ink $((bx + bw)) "$by" $((bh * 2)) "$bh")
         [ "${count_h:-0}" -ge "$least_count" ] || fail "$mode $size: the late count is ${count_h:-no} pixels high"
         log "$mode $size: legend badge $bw x $bh, count $count_w x $count_h"
