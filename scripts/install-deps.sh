@@ -22,6 +22,12 @@ packages=(
     qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
     # The month-long benchmark counts its X resources as the X server does (X-Resource).
     libbenchmark-dev valgrind libxcb-res0-dev
+    # Wayland: Qt's platform for it, the idle-inhibit protocol's client code (generated with
+    # wayland-scanner from wayland-protocols' description) on Qt's own connection, reached
+    # through Qt's platform interface (qt6-base-private-dev); and for the checks, compositors
+    # with a headless back end, their screenshots and an idle watcher.
+    qt6-wayland libwayland-dev wayland-protocols qt6-base-private-dev
+    cage sway grim swayidle
 )
 [ $# -gt 0 ] && packages=("$@")
 

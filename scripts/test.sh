@@ -26,6 +26,7 @@ left_behind() {
         name=$(cat "$dir/comm" 2>/dev/null) || continue
         case "$name" in
         Xvfb | mariadbd | mysqld | dbus-launch | dbus-daemon | Sartelo | emptywindow | tst_* | bench_*) ;;
+        sway | swayidle | grim) ;;
         wine* | *.exe) ;;
         *) continue ;;
         esac
