@@ -32,7 +32,7 @@ cleanup() {
 
 # shellcheck source=tests/support/tools/x-session.sh
 . "$here/../support/tools/x-session.sh"
-# shellcheck source=tests/support/tools/session-bus.sh
+# shellcheck source=SCRIPTDIR/../support/tools/session-bus.sh
 . "$here/../support/tools/session-bus.sh"
 trap cleanup EXIT
 

@@ -25,9 +25,9 @@ cleanup() {
     rm -rf "$work"
 }
 
-# shellcheck source=tests/support/tools/wayland-session.sh
+# shellcheck source=SCRIPTDIR/../support/tools/wayland-session.sh
 . "$tools/wayland-session.sh"
-# shellcheck source=tests/support/tools/session-bus.sh
+# shellcheck source=SCRIPTDIR/../support/tools/session-bus.sh
 . "$tools/session-bus.sh"
 trap cleanup EXIT
 

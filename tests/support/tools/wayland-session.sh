@@ -25,7 +25,7 @@
 # in a user namespace of its own, as a user there, and is still root's to reach and end.
 
 here_wayland=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-# shellcheck source=tests/support/tools/x-session.sh
+# shellcheck source=SCRIPTDIR/x-session.sh
 . "$here_wayland/x-session.sh"
 
 compositor_pid=""
@@ -34,6 +34,7 @@ idle_pid=""
 start_wayland() { # start_wayland [WIDTHxHEIGHT]
     local size=${1:-1920x1080} socket as_user=()
     [[ "$size" =~ ^[0-9]+x[0-9]+$ ]] || fail "output size \"$size\" is not WIDTHxHEIGHT"
+    local tool
     for tool in sway swaymsg grim swayidle; do
         command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/install-deps.sh)"
     done
