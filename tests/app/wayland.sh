@@ -38,13 +38,8 @@ start_db() {
     "$scripts/db-sql.sh" "$db" tolmara < "$here/../fixtures/sample-yard.sql"
 }
 
-# In a sanitizer build, the leaks of Qt's Wayland platform that tests/lsan.supp names are
-# told from any other only with a full unwind: libwayland-client has no frame pointers.
-# Other builds read no ASAN_OPTIONS.
-asan_options=${ASAN_OPTIONS:+$ASAN_OPTIONS:}fast_unwind_on_malloc=0
-
 start_board() { # start_board [ARGUMENT...]
-    ASAN_OPTIONS="$asan_options" MARIADB_HOME="$db" "$program" "$@" >"$work/board.log" 2>&1 &
+    MARIADB_HOME="$db" "$program" "$@" >"$work/board.log" 2>&1 &
     board_pid=$!
 }
 
