@@ -7,8 +7,32 @@
 #include "Translations.h"
 
 #include <QApplication>
+#include <cstdio>
+#include <cstdlib>
+
+#ifdef __SANITIZE_ADDRESS__
+#include <sanitizer/lsan_interface.h>
+#endif
 
 namespace {
+
+// Ends the process with `code` once the board is gone. Under Qt's Wayland platform (6.4) the
+// application's teardown can hang for ever: closing its connection waits for its event
+// thread, which can be left waiting for a read that no other thread will make (seen now
+// and then on two cores). Everything of the board's own has been destroyed by then, and
+// the compositor lets go of all that the connection held as the process ends, so there it
+// ends without that teardown; elsewhere the application is torn down as usual.
+int ended(int code)
+{
+    if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        return code;
+    std::fflush(nullptr);
+#ifdef __SANITIZE_ADDRESS__
+    // The sanitizer build's leak check, which runs at a normal exit only.
+    __lsan_do_leak_check();
+#endif
+    std::_Exit(code);
+}
 
 // What the command line asks for that needs no board (the help, the version, a wrong
 // argument), or the board without a display: answered with a core application alone,
@@ -55,5 +79,5 @@ int main(int argc, char* argv[])
     QGuiApplication::setDesktopFileName(QStringLiteral("sartelo"));
     ConnectionSettings settings;
     settings.stop = termination.token();
-    return runBoard(options.wall ? TForm1::Mode::Wall : TForm1::Mode::Design, settings, options.overdue);
+    return ended(runBoard(options.wall ? TForm1::Mode::Wall : TForm1::Mode::Design, settings, options.overdue));
 }

@@ -217,6 +217,9 @@ int runBoard(TForm1::Mode mode, const ConnectionSettings& settings, bool overdue
             if (QScreen* screen = QGuiApplication::primaryScreen())
                 box.setFont(TForm1::errorBoxFont(BoardLayout::wall(screen->size())));
         }
+        // On Wayland the compositor holds off its idleness for a window that is shown.
+        if (awake)
+            awake->keepAwakeWhileShown(&box);
         // A wall screen has no one at the keyboard: the box goes by itself after a while, so
         // that whatever restarts the board (a service manager, an autostart loop) can do so.
         QTimer::singleShot(StartupErrorBoxSeconds * 1000, &box, &QMessageBox::accept);
@@ -271,6 +274,7 @@ int runBoard(TForm1::Mode mode, const ConnectionSettings& settings, bool overdue
         // honour "full screen", the window takes the geometry of its screen itself, and
         // follows it however often it changes.
         new WallScreen(Form1.get());
+        awake->keepAwakeWhileShown(Form1.get());
         Form1->showFullScreen();
         QApplication::exec();
         return 0;

@@ -27,6 +27,12 @@ packages=(
     libbenchmark-dev valgrind libxcb-res0-dev
     # The check of every shell script of the repository, which git lists.
     shellcheck git
+    # Wayland: Qt's platform for it, the idle-inhibit protocol's client code (generated with
+    # wayland-scanner from wayland-protocols' description) on Qt's own connection, reached
+    # through Qt's platform interface (qt6-base-private-dev); and for the checks, compositors
+    # with a headless back end, their screenshots and an idle watcher.
+    qt6-wayland libwayland-dev wayland-protocols qt6-base-private-dev
+    sway grim swayidle
 )
 [ $# -gt 0 ] && packages=("$@")
 

@@ -30,6 +30,7 @@ left_behind() {
         name=$(cat "$dir/comm" 2>/dev/null) || continue
         case "$name" in
         Xvfb | mariadbd | mysqld | dbus-launch | dbus-daemon | Sartelo | emptywindow | tst_* | bench_*) ;;
+        sway | swayidle | grim) ;;
         wine* | *.exe) ;;
         qemu-*) ;; # the arm64 build's programs, under qemu-user
         *) continue ;;

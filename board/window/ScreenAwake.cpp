@@ -3,6 +3,10 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 
+#ifdef SARTELO_HAVE_WAYLAND
+#include "IdleInhibitor.h"
+#endif
+
 #ifdef SARTELO_HAVE_DBUS
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -112,6 +116,22 @@ bool ScreenAwake::isInhibitedOnBus() const
     return m_bus && m_bus->granted();
 }
 
+void ScreenAwake::keepAwakeWhileShown(QWidget* window)
+{
+#ifdef SARTELO_HAVE_WAYLAND
+    m_inhibitors.emplace_back(new IdleInhibitor(window));
+#else
+    Q_UNUSED(window);
+#endif
+}
+
+void ScreenAwake::releaseWindows()
+{
+    for (const QPointer<QObject>& inhibitor : m_inhibitors)
+        delete inhibitor.data();
+    m_inhibitors.clear();
+}
+
 #if defined(Q_OS_WIN)
 #include <windows.h>
 
@@ -125,6 +145,7 @@ void ScreenAwake::holdSystemSaver()
 
 ScreenAwake::~ScreenAwake()
 {
+    releaseWindows();
     if (m_held)
         SetThreadExecutionState(ES_CONTINUOUS);
 }
@@ -192,6 +213,7 @@ void ScreenAwake::holdSystemSaver()
 
 ScreenAwake::~ScreenAwake()
 {
+    releaseWindows();
     if (m_connection && applicationConnection() == m_connection)
         suspend(m_connection, false);
 }
@@ -199,6 +221,9 @@ ScreenAwake::~ScreenAwake()
 #else
 
 void ScreenAwake::holdSystemSaver() {}
-ScreenAwake::~ScreenAwake() = default;
+ScreenAwake::~ScreenAwake()
+{
+    releaseWindows();
+}
 
 #endif

@@ -1,11 +1,15 @@
 #pragma once
 
+#include <QObject>
+#include <QPointer>
 #include <memory>
+#include <vector>
 
 #ifdef SARTELO_HAVE_DBUS
 #include <QDBusConnection>
 #endif
 
+class QWidget;
 struct xcb_connection_t;
 
 // Keeps the screen from blanking while it lives, in the ways the desktop offers:
@@ -20,6 +24,10 @@ struct xcb_connection_t;
 //   desktops that keep their own idle time have, under Wayland too), it asks the service
 //   to hold off, and the destructor withdraws the request. The service drops it by itself
 //   when the program's bus connection goes.
+// - on Wayland, where a compositor keeps its own idle time and may offer no such service
+//   (labwc, wayfire, sway), it holds an idle inhibitor on each window it is given while that
+//   window is shown (keepAwakeWhileShown); the destructor withdraws them, and the compositor
+//   drops them by itself when the program's connection goes.
 // Where none of these is there, it does nothing.
 class ScreenAwake
 {
@@ -43,12 +51,20 @@ public:
     // Whether the bus's screen saver service has granted the request (it answers later).
     bool isInhibitedOnBus() const;
 
+    // Holds the compositor's idleness off while `window`, a top-level widget, is shown, as
+    // long as both live, where the board runs on Wayland; elsewhere nothing.
+    void keepAwakeWhileShown(QWidget* window);
+
 private:
     class BusRequest;
 
     void holdSystemSaver();
+    // Withdraws the windows' idle inhibitors.
+    void releaseWindows();
 
     bool m_held = false;
     xcb_connection_t* m_connection = nullptr;
     std::unique_ptr<BusRequest> m_bus;
+    // Each window's idle inhibitor, which its window owns.
+    std::vector<QPointer<QObject>> m_inhibitors;
 };

@@ -32,6 +32,8 @@ cleanup() {
 
 # shellcheck source=SCRIPTDIR/../support/tools/x-session.sh
 . "$here/../support/tools/x-session.sh"
+# shellcheck source=SCRIPTDIR/../support/tools/session-bus.sh
+. "$here/../support/tools/session-bus.sh"
 trap cleanup EXIT
 
 start_db() {
@@ -39,22 +41,6 @@ start_db() {
     "$scripts/db-sql.sh" "$db" -e "CREATE DATABASE tolmara CHARACTER SET utf8mb4"
     "$scripts/db-sql.sh" "$db" tolmara < "$here/../fixtures/schema.sql"
     "$scripts/db-sql.sh" "$db" tolmara < "$here/../fixtures/sample-yard.sql"
-}
-
-# A private session bus with a desktop's screen saver service on it, for the board only:
-# sets $bus_address, the service's calls go to $work/screensaver.log.
-start_bus() {
-    command -v dbus-daemon >/dev/null || fail "dbus-daemon is not installed (scripts/install-deps.sh)"
-    mkdir -p "$work/bus"
-    dbus-daemon --session --nofork --nopidfile --nosyslog --print-address=1 \
-        --address="unix:dir=$work/bus" >"$work/bus.address" 2>"$work/bus.log" &
-    bus_pids+=($!)
-    wait_for 10 test -s "$work/bus.address" || fail "the session bus did not start: $(cat "$work/bus.log")"
-    bus_address=$(head -n 1 "$work/bus.address")
-    DBUS_SESSION_BUS_ADDRESS="$bus_address" "$fake_screensaver" >"$work/screensaver.log" 2>&1 &
-    bus_pids+=($!)
-    wait_for 10 grep -q "^ready$" "$work/screensaver.log" ||
-        fail "the screen saver service did not start: $(cat "$work/screensaver.log")"
 }
 
 start_board() { # start_board [ARGUMENT...]
@@ -382,12 +368,7 @@ wall)
     wait_for 8 saver_on || fail "the screen saver did not come back after the board ended"
     log "the screen saver stayed off while the board ran, and came back after it; exit code 0"
     # The desktop's own screen saver service was asked to hold off once, and let go at the end.
-    cookie=$(sed -n 's/^inhibit \([0-9]*\) .*/\1/p' "$work/screensaver.log")
-    if [ "$(grep -c "^inhibit " "$work/screensaver.log")" -ne 1 ] || [ -z "$cookie" ]; then
-        fail "the board did not ask the session's screen saver once: $(cat "$work/screensaver.log")"
-    fi
-    grep -q "^uninhibit $cookie$" "$work/screensaver.log" ||
-        fail "the board did not let the session's screen saver go: $(cat "$work/screensaver.log")"
+    screensaver_held_and_let_go
     log "the session's screen saver service was held off while the board ran, and let go after it"
     ;;
 wall-saver)

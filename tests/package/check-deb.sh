@@ -233,6 +233,18 @@ contents)
         done
         [ -n "$named" ] || fail "the client plugin $plugin comes from $owners, which Depends does not name: $depends"
     done
+    # Qt loads its platform plugin at run time too: X11's (xcb), and Wayland's, which a Wayland
+    # session gets (qt6-wayland); the packages that hold them must be named as well.
+    for plugin in libqxcb.so libqwayland-generic.so; do
+        owners=$(dpkg -S "*/plugins/platforms/$plugin" 2>/dev/null | sed 's/: .*//; s/:[^,]*//g' |
+            tr ',' '\n' | sed 's/^ *//' | sort -u || true)
+        [ -n "$owners" ] || fail "no installed package holds Qt's platform plugin $plugin"
+        named=""
+        for owner in $owners; do
+            grep -qxF "$owner" <<<"$depend_names" && named=$owner
+        done
+        [ -n "$named" ] || fail "Qt's platform plugin $plugin comes from $owners, which Depends does not name: $depends"
+    done
     log "Depends: $depends"
 
     # The icons are the drawn ones, each at its size.
