@@ -51,10 +51,12 @@ apt_options=(-o APT::Architecture=arm64 -o APT::Architectures::=arm64
 
 # What the board and its tests build against, and what they need to run under qemu-user:
 # Qt's platforms (xcb, offscreen), and the board's font (Tahoma, with Wine's fonts), since a
-# program there sees this folder's fonts.
+# program there sees this folder's fonts. Wayland's client library, its protocols'
+# descriptions and Qt's platform interface build the idle inhibitor.
 packages=(
     libc6-dev libstdc++-12-dev
     qt6-base-dev libgl-dev libxcb-screensaver0-dev libxcb-dpms0-dev libmariadb-dev
+    libwayland-dev wayland-protocols qt6-base-private-dev
     qt6-qpa-plugins fonts-wine
 )
 
