@@ -1,6 +1,7 @@
 #include "Startup.h"
 
 #include "ApplicationTitle.h"
+#include "BoardRefresh.h"
 #include "DatabaseError.h"
 #include "ErrorLog.h"
 #include "OptionFiles.h"
@@ -195,10 +196,14 @@ int runBoard(TForm1::Mode mode, const ConnectionSettings& settings)
         awake.emplace();
         pointer.emplace(nullptr);
     }
-    // A top-level window has its own taskbar button here; nothing to set up for it.
+    // The refresh outlives its window. A top-level window has its own taskbar button here;
+    // nothing to set up for it.
+    BoardRefresh refresh(settings, TForm1::freedCaption(mode));
     std::unique_ptr<TForm1> Form1;
     try {
-        Form1 = std::make_unique<TForm1>(settings, mode);
+        // No connection, no board: connected first, then the window is created on it.
+        refresh.open();
+        Form1 = std::make_unique<TForm1>(refresh, mode);
     } catch (const ConnectStopped&) {
         return 0; // ended from outside during the connect: as if its window had been closed
     } catch (const std::exception& error) {
@@ -243,6 +248,7 @@ int runBoard(TForm1::Mode mode, const ConnectionSettings& settings)
         return settings.stop.stop_requested() ? 0 : 1;
     }
     warnOfUnreadOptionFiles(optionFiles);
+    refresh.start();
 
     // Ended from outside, the event loop ends as when the window is closed. On Windows the
     // end of the session gives no time to return to it: the window goes there and then.
@@ -259,8 +265,8 @@ int runBoard(TForm1::Mode mode, const ConnectionSettings& settings)
         const QRect available = screen->availableGeometry();
         const QSize whole(TForm1::DesignClientSize.width(), BoardLayout::SlotAreaDesignHeight);
         // Two pixels spare: at a fractional scale the available area and its centre are rounded.
-        const qreal fit = std::min({1.0, qreal(available.width() - 2) / whole.width(),
-                                    qreal(available.height() - 2) / whole.height()});
+        const qreal fit = std::min(
+            {1.0, qreal(available.width() - 2) / whole.width(), qreal(available.height() - 2) / whole.height()});
         QRect restored(QPoint(), QSize(int(whole.width() * fit), int(whole.height() * fit)));
         restored.moveCenter(available.center());
         Form1->setGeometry(restored);

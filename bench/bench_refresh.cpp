@@ -21,6 +21,7 @@
 #include "BenchApp.h"
 #include "BoardTick.h"
 #include "FetchWait.h"
+#include "OpenBoard.h"
 #include "OrderConnection.h"
 #include "OrderFetch.h"
 #include "OrderStatement.h"
@@ -69,7 +70,7 @@ int main(int argc, char** argv)
     TestDatabase db;
     db.createOrderDatabase(QStringLiteral("tolmara"));
 
-    TForm1 form(TestDatabase::boardSettings());
+    OpenBoard form(TestDatabase::boardSettings());
     form.resize(TForm1::DesignClientSize);
     form.show();
     QCoreApplication::processEvents();

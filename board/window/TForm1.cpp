@@ -4,6 +4,7 @@
 #include "ApplicationTitle.h"
 #include "BalloonHint.h"
 #include "BevelPanel.h"
+#include "BoardRefresh.h"
 #include "CarPictures.h"
 #include "DatabaseError.h"
 #include "ErrorLog.h"
@@ -53,23 +54,13 @@ QFont tahoma(int pointSize, bool bold = false)
 
 } // namespace
 
-TForm1::TForm1(const ConnectionSettings& settings, Mode mode, QWidget* parent)
-    : TForm1(settings, nullptr, mode, parent)
-{}
-
-TForm1::TForm1(OrderSource& source, Mode mode, QWidget* parent)
-    : TForm1(ConnectionSettings(), &source, mode, parent)
-{}
-
-TForm1::TForm1(const ConnectionSettings& settings, OrderSource* source, Mode mode, QWidget* parent)
+TForm1::TForm1(BoardRefresh& refresh, Mode mode, QWidget* parent)
     : QWidget(parent)
+    , m_refresh(refresh)
     , m_mode(mode)
     , m_layout(BoardLayout::design(DesignClientSize))
-    , UniConnection1(settings)
-    , m_fetch(UniConnection1)
-    , m_source(source ? *source : m_fetch)
-    , m_model(mode == Mode::Wall ? BoardModel::FreedCaption::SlotNumber : BoardModel::FreedCaption::LastPlate)
 {
+    Q_ASSERT_X(refresh.model().freedCaption() == freedCaption(mode), "TForm1", "a refresh built for another mode");
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Varvel Sistemas"));
     setWindowIcon(applicationWindowIcon());
@@ -88,42 +79,43 @@ TForm1::TForm1(const ConnectionSettings& settings, OrderSource* source, Mode mod
     createSlotArea();
     layOut();
 
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(int(settings.refreshIntervalSeconds) * 1000);
-    connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
     Timer2 = new QTimer(this);
     Timer2->setObjectName(QStringLiteral("Timer2"));
     Timer2->setInterval(1000);
     connect(Timer2, &QTimer::timeout, this, &TForm1::Timer2Timer);
 
-    // A server that cannot be reached gets its box at the deadline, and the tick goes on
-    // connecting: the board is current a tick after the link or the name server is back,
-    // rather than a tick after the next deadline.
-    m_fetch.setConnectPastDeadline(true);
-    connect(&m_source, &OrderSource::fetched, this, &TForm1::finishTick);
-    connect(&m_source, &OrderSource::failed, this, &TForm1::failTick);
-    connect(&m_source, &OrderSource::unreached, this,
-            [this](const DatabaseError& error) { reportTickError(tickErrorText(error)); });
+    connect(&m_refresh, &BoardRefresh::yardChanged, this, &TForm1::showModel);
+    connect(&m_refresh, &BoardRefresh::refreshFailed, this, &TForm1::showRefreshFailed);
+    connect(&m_refresh, &BoardRefresh::recovered, this, &TForm1::showRecovered);
     // Not worth a box: the board's own deadline still holds. For whoever keeps the log.
-    connect(&m_fetch, &OrderFetch::warned, this, [](const QString& text) { logWarningLine(text); });
+    connect(&m_refresh, &BoardRefresh::warned, this, [](const QString& text) { logWarningLine(text); });
+    connect(&m_refresh, &BoardRefresh::refreshed, this, [this](bool succeeded) {
+        showMark();
+        emit refreshed(succeeded);
+    });
 
-    // The connection is part of the window: no connection, no board.
-    if (!source)
-        UniConnection1.open();
-
-    Timer1->start();
     Timer2->start();
     FormCreate();
 }
 
 TForm1::~TForm1()
 {
-    Timer1->stop();
     Timer2->stop();
-    m_source.release();
-    // The connection is closed by its own destructor, after the fetch's: a statement under
-    // way is then ended on the server too, rather than left to run there.
+}
+
+BoardModel::FreedCaption TForm1::freedCaption(Mode mode)
+{
+    return mode == Mode::Wall ? BoardModel::FreedCaption::SlotNumber : BoardModel::FreedCaption::LastPlate;
+}
+
+const BoardModel& TForm1::model() const
+{
+    return m_refresh.model();
+}
+
+QTimer* TForm1::timer1() const
+{
+    return m_refresh.timer1();
 }
 
 void TForm1::createLegend()
@@ -307,56 +299,25 @@ void TForm1::resizeEvent(QResizeEvent* event)
 
 void TForm1::FormCreate()
 {
-    m_model.resetNumberedSlots();
-    showModel();
+    m_refresh.resetNumberedSlots();
 }
 
 void TForm1::Timer1Timer()
 {
-    if (m_source.isBusy())
-        return;
-    // Off for the whole tick, so that ticks never overlap and the passes see the whole result.
-    // The server is asked without blocking: the clock and the balloons go on meanwhile.
-    Timer1->stop();
-    m_source.start();
+    m_refresh.Timer1Timer();
 }
 
-void TForm1::finishTick(OrderCursor& rows)
-{
-    bool succeeded = false;
-    try {
-        m_model.applyRows(rows);
-        showModel();
-        closeErrorBox();
-        m_lastRefresh = QTime::currentTime();
-        // After a failure, the journal (on Windows the event log) is told as well that the
-        // board is current again.
-        if (m_stale)
-            logInformationLine(refreshRecoveredText());
-        m_stale = false;
-        showMark();
-        succeeded = true;
-    } catch (const std::exception& error) {
-        // Out of memory, at worst: nothing may reach the event loop.
-        reportTickError(QString::fromLocal8Bit(error.what()));
-    }
-    endTick(succeeded);
-}
-
-void TForm1::failTick(const DatabaseError& error)
+void TForm1::showRefreshFailed(const DatabaseError& error)
 {
     reportTickError(tickErrorText(error));
-    endTick(false);
 }
 
-void TForm1::endTick(bool succeeded)
+void TForm1::showRecovered()
 {
-    // The model has taken from the rows all it shows and all the next tick is compared
-    // with: the result is not kept until then next to it.
-    m_source.release();
-    // On again whatever happened, so that the board can never stop refreshing silently.
-    Timer1->start();
-    emit refreshed(succeeded);
+    closeErrorBox();
+    // After a failure, the journal (on Windows the event log) is told as well that the
+    // board is current again.
+    logInformationLine(refreshRecoveredText());
 }
 
 void TForm1::Timer2Timer()
@@ -367,18 +328,19 @@ void TForm1::Timer2Timer()
 void TForm1::showModel()
 {
     // Only the slots whose state changed since they were last shown are touched at all.
+    const BoardModel& shown = model();
     for (int i = 0; i < BoardModel::SlotCount; ++i) {
-        if (!m_shown[i] || *m_shown[i] != m_model.slot(i))
+        if (!m_shown[i] || *m_shown[i] != shown.slot(i))
             showSlot(i);
     }
     for (std::size_t i = 0; i < slotStatuses.size(); ++i)
-        setLabelText(m_counterLabels[i], m_model.counters().*slotStatuses[i].counter);
+        setLabelText(m_counterLabels[i], shown.counters().*slotStatuses[i].counter);
 }
 
 void TForm1::showSlot(int slotIndex)
 {
     // Each setter returns early when nothing changed, so an unchanged yard repaints nothing.
-    const SlotState& state = m_model.slot(slotIndex);
+    const SlotState& state = model().slot(slotIndex);
     TSlotButton* slot = m_slots[slotIndex];
     slot->setTag(state.Tag);
     slot->setText(state.Caption);
@@ -431,7 +393,6 @@ void TForm1::fitLabel(QLabel* label)
 
 void TForm1::reportTickError(const QString& message)
 {
-    m_stale = true;
     showMark();
     // One box at a time: later ticks go on refreshing while it is open, and only update it.
     // Each text it shows goes to standard error as well, once.
@@ -487,14 +448,18 @@ void TForm1::showMark()
         return;
     // Red for as long as what the board shows may be out of date: until its first refresh,
     // and from a failed refresh to the next one that succeeds.
-    const bool red = m_stale || !m_lastRefresh;
+    const std::optional<QDateTime>& last = m_refresh.lastRefresh();
+    const bool stale = m_refresh.isStale();
+    const bool red = stale || !last;
     const QColor colour = red ? QColor(Qt::red) : palette().color(QPalette::WindowText);
     if (lblAtualizado->palette().color(QPalette::WindowText) != colour) {
         QPalette markPalette = lblAtualizado->palette();
         markPalette.setColor(QPalette::WindowText, colour);
         lblAtualizado->setPalette(markPalette);
     }
-    setLabelText(lblAtualizado, markText(m_lastRefresh, m_stale));
+    // Shown in the local time of now, whatever the time zone was when it was taken.
+    setLabelText(lblAtualizado,
+                 markText(last ? std::optional<QTime>(last->toLocalTime().time()) : std::nullopt, stale));
 }
 
 void TForm1::closeErrorBox()
