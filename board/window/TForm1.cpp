@@ -5,6 +5,7 @@
 #include "BalloonHint.h"
 #include "BevelPanel.h"
 #include "BoardRefresh.h"
+#include "BoardTexts.h"
 #include "CarPictures.h"
 #include "DatabaseError.h"
 #include "ErrorLog.h"
@@ -30,18 +31,17 @@ namespace {
 constexpr std::array<const char*, SlotTable::RowCount> rowPanelNames = {"Panel2", "Panel3", "Panel6",  "Panel7",
                                                                         "Panel8", "Panel9", "Panel11", "Panel10"};
 
-// The legend's counter and text labels, by row of slotStatuses.
+// The legend's counter and text labels, by row of slotStatuses; their texts are BoardTexts'.
 struct LegendLabels
 {
     const char* counter;
     const char* name;
-    const char* text;
 };
 constexpr std::array<LegendLabels, slotStatuses.size()> legendLabels = {{
-    {"lblQtAberto", "lblAberto", "EM ABERTO"},
-    {"lblQtAprovacao", "lblAprovacao", "AGUARDANDO APROVAÇÃO DO CLIENTE"},
-    {"lblQtAguardando", "lblRetirada", "AGUARDANDO RETIRADA"},
-    {"lblQtLivre", "lblLivre", "LIVRE"},
+    {"lblQtAberto", "lblAberto"},
+    {"lblQtAprovacao", "lblAprovacao"},
+    {"lblQtAguardando", "lblRetirada"},
+    {"lblQtLivre", "lblLivre"},
 }};
 static_assert(BoardLayout::LegendDesignRows.size() == slotStatuses.size(), "a legend row for each status");
 
@@ -151,16 +151,16 @@ void TForm1::createLegend()
     Shape1->setObjectName(QStringLiteral("Shape1"));
     Shape1->setGeometry(BoardLayout::Shape1DesignRect);
     m_legend.push_back({Shape1, Part::Frame, 0, false});
-    Label1 = label(QStringLiteral("Label1"), QStringLiteral("VISÃO GERAL DO PÁTIO"), BoardLayout::Label1DesignRect,
-                   true, left, Part::Title, 0);
+    Label1 = label(QStringLiteral("Label1"), QString::fromUtf8(BoardTexts::Title), BoardLayout::Label1DesignRect, true,
+                   left, Part::Title, 0);
     // Each row: its picture, its counter and its text, the free bays last.
     for (std::size_t i = 0; i < slotStatuses.size(); ++i) {
         const BoardLayout::LegendRow& row = BoardLayout::LegendDesignRows[i];
         const int r = int(i);
         m_legendPictures[i] = pictureBox(QLatin1String(slotStatuses[i].pairName), row.picture, r);
-        m_counterLabels[i] = label(QLatin1String(legendLabels[i].counter), QStringLiteral("000"), row.counter, true,
-                                   right, Part::Counter, r);
-        label(QLatin1String(legendLabels[i].name), QString::fromUtf8(legendLabels[i].text), row.text, false, left,
+        m_counterLabels[i] = label(QLatin1String(legendLabels[i].counter), model().counters().*slotStatuses[i].counter,
+                                   row.counter, true, right, Part::Counter, r);
+        label(QLatin1String(legendLabels[i].name), QString::fromUtf8(BoardTexts::Legend[i]), row.text, false, left,
               Part::Text, r);
     }
     // Whether the board is live, readable from across the room; a wall screen's alone.
@@ -230,8 +230,9 @@ void TForm1::layOut()
             // (they are hinted at their size): its font shrinks on until it fits the width its
             // label has, counts with three digits.
             labelFont.setPointSizeF(m_layout.designPoints(8));
-            const QString widest =
-                item.part == BoardLayout::LegendPart::Counter ? QStringLiteral("000") : label->text();
+            const QString widest = item.part == BoardLayout::LegendPart::Counter
+                                       ? QString(BoardTexts::CounterDigits, QLatin1Char('0'))
+                                       : label->text();
             while (labelFont.pointSizeF() > 1.0 &&
                    QFontMetrics(labelFont, label).horizontalAdvance(widest) + 1 > label->width())
                 labelFont.setPointSizeF(labelFont.pointSizeF() * 0.96);
@@ -433,15 +434,6 @@ QFont TForm1::errorBoxFont(const BoardLayout& layout)
     return boxFont;
 }
 
-QString TForm1::markText(const std::optional<QTime>& lastRefresh, bool stale)
-{
-    // The board's own words, as its legend's: not translated.
-    if (!lastRefresh)
-        return QStringLiteral("SEM ATUALIZAÇÃO");
-    const QString time = lastRefresh->toString(QStringLiteral("hh:mm:ss"));
-    return stale ? QStringLiteral("SEM ATUALIZAÇÃO DESDE ") + time : QStringLiteral("ATUALIZADO ÀS ") + time;
-}
-
 void TForm1::showMark()
 {
     if (!lblAtualizado)
@@ -459,7 +451,7 @@ void TForm1::showMark()
     }
     // Shown in the local time of now, whatever the time zone was when it was taken.
     setLabelText(lblAtualizado,
-                 markText(last ? std::optional<QTime>(last->toLocalTime().time()) : std::nullopt, stale));
+                 BoardTexts::markText(last ? std::optional<QTime>(last->toLocalTime().time()) : std::nullopt, stale));
 }
 
 void TForm1::closeErrorBox()

@@ -65,11 +65,6 @@ public:
     // The layout the window stands in now.
     const BoardLayout& layout() const { return m_layout; }
 
-    // What the live-or-stale mark says: "ATUALIZADO ÀS hh:mm:ss" with the time of the last
-    // refresh that succeeded, "SEM ATUALIZAÇÃO DESDE hh:mm:ss" while a refresh has failed
-    // since, "SEM ATUALIZAÇÃO" before any succeeded.
-    static QString markText(const std::optional<QTime>& lastRefresh, bool stale);
-
     // The font of an error box on a wall screen laid out as `layout`: the balloon's size, so
     // that a board whose server is gone says so across the room.
     static QFont errorBoxFont(const BoardLayout& layout);
