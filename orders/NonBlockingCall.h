@@ -3,11 +3,10 @@
 #include "MysqlHandles.h"
 
 #include <QObject>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <functional>
 #include <memory>
-
-class QSocketNotifier;
 
 // Drives one of the client library's non-blocking calls (the *_start / *_cont pairs)
 // from Qt's event loop: it waits for what the library asks for (the connection's socket
@@ -36,6 +35,8 @@ public:
 
 private:
     void wait(int status);
+    void watch(std::unique_ptr<QSocketNotifier>& notifier, qintptr socket, QSocketNotifier::Type type, int event,
+               bool on);
     void wake(int readyEvents);
 
     MYSQL* m_mysql = nullptr;
@@ -46,4 +47,6 @@ private:
     std::unique_ptr<QSocketNotifier> m_except;
     QTimer m_timeout;
     bool m_timedOut = false;
+    // A call's `done` is running, from its notifier's signal.
+    bool m_waking = false;
 };

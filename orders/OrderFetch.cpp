@@ -192,7 +192,7 @@ void OrderFetch::storeEnded()
         return;
     }
     try {
-        m_query = OrderQuery(OrderResult(std::move(result)));
+        m_query = OrderQuery(OrderResult(std::move(result), &m_columns));
     } catch (const DatabaseError& error) {
         fail(error);
         return;

@@ -8,13 +8,63 @@
 #include <mysql.h>
 #include <utility>
 
-OrderResult::OrderResult(MysqlResult result)
+namespace {
+
+bool sameColumns(const std::vector<OrderResult::Columns::Column>& known, const MYSQL_FIELD* columns,
+                 unsigned int columnCount)
+{
+    if (known.empty() || known.size() != columnCount)
+        return false;
+    for (unsigned int c = 0; c < columnCount; ++c) {
+        const auto& column = known[c];
+        const MYSQL_FIELD& field = columns[c];
+        if (column.type != int(field.type) || column.charset != field.charsetnr ||
+            column.isUnsigned != ((field.flags & UNSIGNED_FLAG) != 0) ||
+            column.name.size() != qsizetype(field.name_length) ||
+            std::memcmp(column.name.constData(), field.name, field.name_length) != 0)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+OrderResult::OrderResult(MysqlResult result, Columns* known)
     : m_result(std::move(result))
 {
     MYSQL_RES* res = m_result.get();
     const unsigned int columnCount = mysql_num_fields(res);
     const MYSQL_FIELD* columns = mysql_fetch_fields(res);
+    if (known && sameColumns(known->m_columns, columns, columnCount)) {
+        m_bindings = known->m_bindings;
+    } else {
+        bind(columns, columnCount);
+        if (known) {
+            known->m_columns.clear();
+            for (unsigned int c = 0; c < columnCount; ++c) {
+                const MYSQL_FIELD& field = columns[c];
+                known->m_columns.push_back({QByteArray(field.name, qsizetype(field.name_length)), int(field.type),
+                                            field.charsetnr, (field.flags & UNSIGNED_FLAG) != 0});
+            }
+            known->m_bindings = m_bindings;
+        }
+    }
 
+    // The values themselves stay in the result's memory until it is freed; each row keeps
+    // its lengths, since the library gives those of the row just fetched only. No value is
+    // longer than the largest packet the protocol allows (1 GB), so 32 bits hold its length.
+    m_rows.reserve(mysql_num_rows(res));
+    while (MYSQL_ROW row = mysql_fetch_row(res)) {
+        const unsigned long* lengths = mysql_fetch_lengths(res);
+        RawRow& raw = m_rows.emplace_back();
+        raw.values = row;
+        for (int f = 0; f < OrderFieldCount; ++f)
+            raw.lengths[f] = quint32(lengths[m_bindings[f].column]);
+    }
+}
+
+void OrderResult::bind(const MYSQL_FIELD* columns, unsigned int columnCount)
+{
     for (int f = 0; f < OrderFieldCount; ++f) {
         const FieldDefinition& field = orderFields[f];
         unsigned int found = columnCount;
@@ -38,18 +88,33 @@ OrderResult::OrderResult(MysqlResult result)
         }
         m_bindings[f] = {found, (column.flags & UNSIGNED_FLAG) != 0};
     }
+}
 
-    // The values themselves stay in the result's memory until it is freed; each row keeps
-    // its lengths, since the library gives those of the row just fetched only. No value is
-    // longer than the largest packet the protocol allows (1 GB), so 32 bits hold its length.
-    m_rows.reserve(mysql_num_rows(res));
-    while (MYSQL_ROW row = mysql_fetch_row(res)) {
-        const unsigned long* lengths = mysql_fetch_lengths(res);
-        RawRow& raw = m_rows.emplace_back();
-        raw.values = row;
-        for (int f = 0; f < OrderFieldCount; ++f)
-            raw.lengths[f] = quint32(lengths[m_bindings[f].column]);
+bool OrderResult::rawKeyEquals(std::size_t row, std::span<const int> fields, const QByteArray& key) const
+{
+    const RawRow& raw = m_rows[row];
+    const char* in = key.constData();
+    const char* const end = in + key.size();
+    for (const int field : fields) {
+        const char* data = raw.values[m_bindings[field].column];
+        if (in == end)
+            return false;
+        if (!data) {
+            if (*in++ != 'n')
+                return false;
+            continue;
+        }
+        if (*in++ != (m_bindings[field].isUnsigned ? 'u' : 's'))
+            return false;
+        const quint64 length = raw.lengths[field];
+        if (end - in < qsizetype(sizeof length) || std::memcmp(in, &length, sizeof length) != 0)
+            return false;
+        in += sizeof length;
+        if (quint64(end - in) < length || std::memcmp(in, data, length) != 0)
+            return false;
+        in += length;
     }
+    return in == end;
 }
 
 FieldValue OrderResult::value(std::size_t row, int field) const
