@@ -59,12 +59,18 @@ void NonBlockingCall::run(MYSQL* mysql, int status, Continue next, std::function
 
 void NonBlockingCall::cancel()
 {
+    // The socket's read notifier stays on from one call to the next (forgetSocket()).
     m_timeout.stop();
-    pause(m_read);
     pause(m_write);
     pause(m_except);
     m_next = nullptr;
     m_done = nullptr;
+}
+
+void NonBlockingCall::forgetSocket()
+{
+    cancel();
+    pause(m_read);
 }
 
 void NonBlockingCall::watch(std::unique_ptr<QSocketNotifier>& notifier, qintptr socket, QSocketNotifier::Type type,
@@ -99,6 +105,12 @@ void NonBlockingCall::wait(int status)
 
 void NonBlockingCall::wake(int readyEvents)
 {
+    if (!m_next) {
+        // Readable between two calls: the server closed the connection, which the next call
+        // finds out. Until then nothing is waited for on it.
+        pause(m_read);
+        return;
+    }
     // The notifiers stay on while the library runs again: no event is delivered meanwhile,
     // and it mostly asks for the same again. wait() follows the socket where it closed it or
     // opened another.
@@ -109,7 +121,6 @@ void NonBlockingCall::wake(int readyEvents)
         wait(status);
         return;
     }
-    pause(m_read);
     pause(m_write);
     pause(m_except);
     auto done = std::move(m_done);

@@ -28,6 +28,11 @@ public:
     void run(MYSQL* mysql, int status, Continue next, std::function<void()> done);
     // Stops waiting; `done` will not run.
     void cancel();
+    // cancel(), and no more watching of the socket: before the connection is closed. Otherwise
+    // the socket's read notifier stays on from one call to the next, since switching it off
+    // and on again costs the event loop a wake-up each time; a socket readable between two
+    // calls (the server closed it) switches it off.
+    void forgetSocket();
     bool isRunning() const { return static_cast<bool>(m_next); }
     // True when the last call came to its end through the library's time-out: the server
     // stopped answering, rather than answered or closed the connection.
