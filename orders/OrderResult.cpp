@@ -10,6 +10,12 @@
 
 namespace {
 
+// What starts a raw key, and the marks in a value's word beside its length, which is never
+// above 1 GB (the largest packet).
+constexpr char RawKeyMark = 'r';
+constexpr quint32 NullWord = 0x80000000u;
+constexpr quint32 UnsignedMark = 0x40000000u;
+
 bool sameColumns(const std::vector<OrderResult::Columns::Column>& known, const MYSQL_FIELD* columns,
                  unsigned int columnCount)
 {
@@ -92,29 +98,41 @@ void OrderResult::bind(const MYSQL_FIELD* columns, unsigned int columnCount)
 
 bool OrderResult::rawKeyEquals(std::size_t row, std::span<const int> fields, const QByteArray& key) const
 {
+    // The words first, which tell most changes at a glance; then the bytes.
     const RawRow& raw = m_rows[row];
-    const char* in = key.constData();
-    const char* const end = in + key.size();
+    const qsizetype words = qsizetype(fields.size() * sizeof(quint32));
+    if (key.size() < 1 + words || key.front() != RawKeyMark)
+        return false;
+    const char* in = key.constData() + 1;
+    qsizetype total = 0;
+    for (const int field : fields) {
+        const quint32 word = keyWord(raw, field);
+        quint32 kept = 0;
+        std::memcpy(&kept, in, sizeof kept);
+        if (kept != word)
+            return false;
+        in += sizeof kept;
+        if (word != NullWord)
+            total += raw.lengths[field];
+    }
+    if (key.size() != 1 + words + total)
+        return false;
     for (const int field : fields) {
         const char* data = raw.values[m_bindings[field].column];
-        if (in == end)
-            return false;
-        if (!data) {
-            if (*in++ != 'n')
-                return false;
+        if (!data)
             continue;
-        }
-        if (*in++ != (m_bindings[field].isUnsigned ? 'u' : 's'))
+        if (std::memcmp(in, data, raw.lengths[field]) != 0)
             return false;
-        const quint64 length = raw.lengths[field];
-        if (end - in < qsizetype(sizeof length) || std::memcmp(in, &length, sizeof length) != 0)
-            return false;
-        in += sizeof length;
-        if (quint64(end - in) < length || std::memcmp(in, data, length) != 0)
-            return false;
-        in += length;
+        in += raw.lengths[field];
     }
-    return in == end;
+    return true;
+}
+
+quint32 OrderResult::keyWord(const RawRow& raw, int field) const
+{
+    if (!raw.values[m_bindings[field].column])
+        return NullWord;
+    return raw.lengths[field] | (m_bindings[field].isUnsigned ? UnsignedMark : 0);
 }
 
 FieldValue OrderResult::value(std::size_t row, int field) const
@@ -126,25 +144,26 @@ FieldValue OrderResult::value(std::size_t row, int field) const
 
 void OrderResult::appendRawKey(std::size_t row, std::span<const int> fields, QByteArray& key) const
 {
-    // Each value as a tag, its length and its bytes. The tags are letters, never the bytes 0
-    // to 4 that start a decoded value's key (appendFieldKey), so that the two never meet.
+    // A letter, never the bytes 0 to 4 that start a decoded value's key (appendFieldKey), so
+    // that the two never meet; then each value's word (its length, or NULL, and whether its
+    // column is UNSIGNED), then the values' bytes one after the other.
     const RawRow& raw = m_rows[row];
     const qsizetype start = key.size();
-    qsizetype size = start;
+    qsizetype size = start + 1 + qsizetype(fields.size() * sizeof(quint32));
     for (const int field : fields)
-        size += 1 + (raw.values[m_bindings[field].column] ? qsizetype(sizeof(quint64) + raw.lengths[field]) : 0);
+        size += raw.values[m_bindings[field].column] ? qsizetype(raw.lengths[field]) : 0;
     key.resize(size);
     char* out = key.data() + start;
+    *out++ = RawKeyMark;
+    for (const int field : fields) {
+        const quint32 word = keyWord(raw, field);
+        std::memcpy(out, &word, sizeof word);
+        out += sizeof word;
+    }
     for (const int field : fields) {
         const char* data = raw.values[m_bindings[field].column];
-        if (!data) {
-            *out++ = 'n';
+        if (!data)
             continue;
-        }
-        *out++ = m_bindings[field].isUnsigned ? 'u' : 's';
-        const quint64 length = raw.lengths[field];
-        std::memcpy(out, &length, sizeof length);
-        out += sizeof length;
         std::memcpy(out, data, raw.lengths[field]);
         out += raw.lengths[field];
     }

@@ -66,6 +66,8 @@ private:
         char** values;                                // by column; null for SQL NULL
         std::array<quint32, OrderFieldCount> lengths; // by field
     };
+    // A value's word in a raw key: its length, or NULL, and whether its column is UNSIGNED.
+    quint32 keyWord(const RawRow& raw, int field) const;
 
     MysqlResult m_result;
     std::array<Binding, OrderFieldCount> m_bindings{};
