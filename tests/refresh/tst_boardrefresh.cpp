@@ -213,13 +213,9 @@ void TestBoardRefresh::refreshesFromTheServer()
 void TestBoardRefresh::unreachableServerFailsTheOpen()
 {
     QTemporaryDir dir;
-    QFile file(dir.filePath(QStringLiteral("my.cnf")));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("[client]\nport=1\n");
-    file.close();
-    ConnectionSettings settings;
-    settings.optionFile = file.fileName();
-    BoardRefresh refresh(settings);
+    const std::optional<ConnectionSettings> settings = TestDatabase::unreachableSettings(dir.path());
+    QVERIFY(settings);
+    BoardRefresh refresh(*settings);
     QVERIFY_THROWS_EXCEPTION(DatabaseError, refresh.open());
     QVERIFY(!refresh.timer1()->isActive());
 }
