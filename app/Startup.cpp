@@ -198,12 +198,12 @@ int runBoard(TForm1::Mode mode, const ConnectionSettings& settings)
     }
     // The refresh outlives its window. A top-level window has its own taskbar button here;
     // nothing to set up for it.
-    BoardRefresh refresh(settings, TForm1::freedCaption(mode));
+    auto refresh = std::make_unique<BoardRefresh>(settings, TForm1::freedCaption(mode));
     std::unique_ptr<TForm1> Form1;
     try {
         // No connection, no board: connected first, then the window is created on it.
-        refresh.open();
-        Form1 = std::make_unique<TForm1>(refresh, mode);
+        refresh->open();
+        Form1 = std::make_unique<TForm1>(*refresh, mode);
     } catch (const ConnectStopped&) {
         return 0; // ended from outside during the connect: as if its window had been closed
     } catch (const std::exception& error) {
@@ -248,7 +248,7 @@ int runBoard(TForm1::Mode mode, const ConnectionSettings& settings)
         return settings.stop.stop_requested() ? 0 : 1;
     }
     warnOfUnreadOptionFiles(optionFiles);
-    refresh.start();
+    refresh->start();
 
     // Ended from outside, the event loop ends as when the window is closed. On Windows the
     // end of the session gives no time to return to it: the window goes there and then.
@@ -256,7 +256,12 @@ int runBoard(TForm1::Mode mode, const ConnectionSettings& settings)
         QMetaObject::invokeMethod(
             qApp, [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
     });
-    QObject::connect(qApp, &QCoreApplication::aboutToQuit, Form1.get(), [&Form1] { Form1.reset(); });
+    // The window goes, then the refresh and its connection, closed as on close: on Windows the
+    // end of the session may end the process right after.
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, Form1.get(), [&Form1, &refresh] {
+        Form1.reset();
+        refresh.reset();
+    });
 
     // Centred on the desktop when restored, maximized as it starts. Restored, it shows every
     // row whole, at the largest scale of the design that fits the screen's available area,
