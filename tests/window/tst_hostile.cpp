@@ -267,7 +267,7 @@ void TestHostile::tricklingServerMissesTheDeadline()
 
 void TestHostile::tricklingServerAtStartup()
 {
-    // The window connects as it is created: against a trickling handshake it gives up in time.
+    // The start-up connects the refresh before the window: against a trickling handshake it gives up in time.
     QVERIFY(m_proxy->command(QStringLiteral("trickle 1")));
     ConnectionSettings settings = m_proxy->boardSettings();
     settings.answerDeadlineSeconds = 3;
