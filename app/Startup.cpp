@@ -1,6 +1,7 @@
 #include "Startup.h"
 
 #include "ApplicationTitle.h"
+#include "BoardRefresh.h"
 #include "DatabaseError.h"
 #include "ErrorLog.h"
 #include "OptionFiles.h"
@@ -195,10 +196,14 @@ int runBoard(TForm1::Mode mode, const ConnectionSettings& settings, bool overdue
         awake.emplace();
         pointer.emplace(nullptr);
     }
-    // A top-level window has its own taskbar button here; nothing to set up for it.
+    // The refresh outlives its window. A top-level window has its own taskbar button here;
+    // nothing to set up for it.
+    auto refresh = std::make_unique<BoardRefresh>(settings, TForm1::freedCaption(mode));
     std::unique_ptr<TForm1> Form1;
     try {
-        Form1 = std::make_unique<TForm1>(settings, mode);
+        // No connection, no board: connected first, then the window is created on it.
+        refresh->open();
+        Form1 = std::make_unique<TForm1>(*refresh, mode);
     } catch (const ConnectStopped&) {
         return 0; // ended from outside during the connect: as if its window had been closed
     } catch (const std::exception& error) {
@@ -247,6 +252,7 @@ int runBoard(TForm1::Mode mode, const ConnectionSettings& settings, bool overdue
     }
     warnOfUnreadOptionFiles(optionFiles);
     Form1->setOverdueMarks(overdue);
+    refresh->start();
 
     // Ended from outside, the event loop ends as when the window is closed. On Windows the
     // end of the session gives no time to return to it: the window goes there and then.
@@ -254,7 +260,12 @@ int runBoard(TForm1::Mode mode, const ConnectionSettings& settings, bool overdue
         QMetaObject::invokeMethod(
             qApp, [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
     });
-    QObject::connect(qApp, &QCoreApplication::aboutToQuit, Form1.get(), [&Form1] { Form1.reset(); });
+    // The window goes, then the refresh and its connection, closed as on close: on Windows the
+    // end of the session may end the process right after.
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, Form1.get(), [&Form1, &refresh] {
+        Form1.reset();
+        refresh.reset();
+    });
 
     // Centred on the desktop when restored, maximized as it starts. Restored, it shows every
     // row whole, at the largest scale of the design that fits the screen's available area,

@@ -34,7 +34,7 @@ void warnOfReadablePassword(const OptionFilesRead& read);
 // saying why and how to mend it; the box of a failed start says the same.
 void warnOfUnreadOptionFiles(const OptionFilesRead& read);
 
-// Runs the board: creates the window (which connects to the database), shows it
+// Runs the board: connects its refresh to the database, creates the window on it, shows it
 // maximized (full screen, with the screen kept awake, in wall mode) and runs the event
 // loop until it is closed. Returns the exit code: 0 after the window was closed, 1 after
 // the error box when the window could not be created. `settings` are the defaults the

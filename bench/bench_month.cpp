@@ -20,6 +20,7 @@
 //       [--ticks=535680] [--interval-ms=1] [--report-every=7200]
 
 #include "BenchApp.h"
+#include "OpenBoard.h"
 #include "ProcessFigures.h"
 #include "SlotTable.h"
 #include "TForm1.h"
@@ -122,7 +123,7 @@ int main(int argc, char** argv)
     int oldest = 10001;
     int newest = 10100;
 
-    TForm1 form(TestDatabase::boardSettings(), TForm1::Mode::Wall);
+    OpenBoard form(TestDatabase::boardSettings(), TForm1::Mode::Wall);
     form.resize(1366, 600);
     form.show();
     QCoreApplication::processEvents();

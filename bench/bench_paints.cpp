@@ -18,6 +18,7 @@
 #include "AnalogClock.h"
 #include "BenchApp.h"
 #include "BoardTick.h"
+#include "OpenBoard.h"
 #include "TForm1.h"
 #include "TSlotButton.h"
 #include "TahomaFont.h"
@@ -173,7 +174,7 @@ int main(int argc, char** argv)
     // --wall=WIDTHxHEIGHT: the wall-screen board at that size.
     const QStringList wallSize = BenchApp::option(argc, argv, "wall", QString()).split(QLatin1Char('x'));
     const bool wallMode = wallSize.size() == 2;
-    TForm1 form(TestDatabase::boardSettings(), wallMode ? TForm1::Mode::Wall : TForm1::Mode::Design);
+    OpenBoard form(TestDatabase::boardSettings(), wallMode ? TForm1::Mode::Wall : TForm1::Mode::Design);
     form.resize(wallMode ? QSize(wallSize.value(0).toInt(), wallSize.value(1).toInt()) : TForm1::DesignClientSize);
     form.show();
     // The yard's first refresh, and whatever it repaints, before anything is counted.

@@ -1,9 +1,10 @@
 // What one refresh of the board costs next to the bare query it is built on.
 //
 // A: one real tick of a shown TForm1: Timer1Timer() sends the open-order query without
-//    blocking, the event loop brings the result in, the model's numbering and painting
-//    passes and the counters run, and the 120 slots and the legend are brought up to date;
-//    ends with `refreshed` and the events it left behind.
+//    blocking, the event loop (run as the board's own runs, not a nested loop quit at the
+//    end) brings the result in, the model's numbering and painting passes and the counters
+//    run, and the 120 slots and the legend are brought up to date; ends with `refreshed`
+//    and the events it left behind.
 // B: the same statement through the client library alone, blocking:
 //    mysql_real_query + mysql_store_result + mysql_free_result.
 // Both against the same private server, on the same rows, which do not change between
@@ -19,8 +20,7 @@
 
 #include "BareClient.h"
 #include "BenchApp.h"
-#include "BoardTick.h"
-#include "FetchWait.h"
+#include "OpenBoard.h"
 #include "OrderConnection.h"
 #include "OrderFetch.h"
 #include "OrderStatement.h"
@@ -30,6 +30,7 @@
 #include "TestDatabase.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
 #include <cstdio>
@@ -43,10 +44,32 @@ namespace {
     std::exit(1);
 }
 
-// One whole tick of the window, to its end.
+// Runs the event loop, as the board's own runs, until `ended`: no loop of the benchmark's own
+// is started and quit for it (a nested loop's quit wakes the event loop once more, on top of
+// what the work itself costs).
+void runUntil(const bool& ended)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!ended) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        if (waited.elapsed() > 60000)
+            fail("a refresh never ended");
+    }
+}
+
+// One whole tick of the window, to its end, as Timer1 would start it.
 void tick(TForm1& form)
 {
-    const bool succeeded = runBoardTick(form).succeeded;
+    bool ended = false;
+    bool succeeded = false;
+    const auto connection = QObject::connect(&form, &TForm1::refreshed, [&](bool ok) {
+        ended = true;
+        succeeded = ok;
+    });
+    form.Timer1Timer();
+    runUntil(ended);
+    QObject::disconnect(connection);
     // What the tick posted (the repaints it asked for, the notifiers it let go) is part of it.
     QCoreApplication::sendPostedEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -69,7 +92,7 @@ int main(int argc, char** argv)
     TestDatabase db;
     db.createOrderDatabase(QStringLiteral("tolmara"));
 
-    TForm1 form(TestDatabase::boardSettings());
+    OpenBoard form(TestDatabase::boardSettings());
     form.resize(TForm1::DesignClientSize);
     form.show();
     QCoreApplication::processEvents();
@@ -109,7 +132,15 @@ int main(int argc, char** argv)
         ticks.append({rows, SideBySide::run(oneTick, bareQuery, rounds, iterations), iterations});
 
         auto oneAsync = [&] {
-            if (runFetch(query))
+            bool ended = false;
+            bool failed = false;
+            const auto fetched = QObject::connect(&query, &OrderSource::fetched, [&] { ended = true; });
+            const auto failure = QObject::connect(&query, &OrderSource::failed, [&] { ended = failed = true; });
+            query.start();
+            runUntil(ended);
+            QObject::disconnect(fetched);
+            QObject::disconnect(failure);
+            if (failed)
                 fail("the board's query failed");
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         };

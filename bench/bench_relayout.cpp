@@ -8,6 +8,7 @@
 
 #include "BenchApp.h"
 #include "BoardTick.h"
+#include "OpenBoard.h"
 #include "TForm1.h"
 #include "TahomaFont.h"
 #include "TestDatabase.h"
@@ -55,7 +56,7 @@ int main(int argc, char** argv)
     db.createOrderDatabase(QStringLiteral("tolmara"));
     db.fillYard(orders);
 
-    TForm1 form(TestDatabase::boardSettings(), TForm1::Mode::Wall);
+    OpenBoard form(TestDatabase::boardSettings(), TForm1::Mode::Wall);
     form.resize(1920, 1080);
     form.show();
     if (!runBoardTick(form).succeeded) {

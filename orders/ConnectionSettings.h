@@ -20,14 +20,13 @@ struct ConnectionSettings
     // would never time out: a whole refresh, and the connect at start-up, that has not
     // ended after this long is given up. 0 waits for ever.
     unsigned int answerDeadlineSeconds = 10;
-    // How often the board asks for the orders: `Timer1`'s interval.
-    unsigned int refreshIntervalSeconds = 5;
     // A connect that has not ended after this long is not waited for any more: a fresh one
     // starts, the one before is dropped. Waiting on it would mean waiting on back-offs that
     // a link coming back does not shorten: TCP sends a lost SYN again after intervals that
     // double up to 8 s and more, and the resolver asks a silent name server again only
-    // after its own 5 s time-out. One tick of the board's refresh. 0 waits on the one attempt.
-    unsigned int connectRetrySeconds = refreshIntervalSeconds;
+    // after its own 5 s time-out. As long as one tick of the board's refresh (BoardRefresh).
+    // 0 waits on the one attempt.
+    unsigned int connectRetrySeconds = 5;
     QString characterSet = QStringLiteral("utf8mb4");
     QString optionGroup = QStringLiteral("sartelo");
     // Empty: the standard option files. Otherwise only this file is read.

@@ -3,11 +3,10 @@
 #include "MysqlHandles.h"
 
 #include <QObject>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <functional>
 #include <memory>
-
-class QSocketNotifier;
 
 // Drives one of the client library's non-blocking calls (the *_start / *_cont pairs)
 // from Qt's event loop: it waits for what the library asks for (the connection's socket
@@ -29,6 +28,11 @@ public:
     void run(MYSQL* mysql, int status, Continue next, std::function<void()> done);
     // Stops waiting; `done` will not run.
     void cancel();
+    // cancel(), and no more watching of the socket: before the connection is closed. Otherwise
+    // the socket's read notifier stays on from one call to the next, since switching it off
+    // and on again costs the event loop a wake-up each time; a socket readable between two
+    // calls (the server closed it) switches it off.
+    void forgetSocket();
     bool isRunning() const { return static_cast<bool>(m_next); }
     // True when the last call came to its end through the library's time-out: the server
     // stopped answering, rather than answered or closed the connection.
@@ -36,6 +40,8 @@ public:
 
 private:
     void wait(int status);
+    void watch(std::unique_ptr<QSocketNotifier>& notifier, qintptr socket, QSocketNotifier::Type type, int event,
+               bool on);
     void wake(int readyEvents);
     void finish();
 
@@ -49,4 +55,6 @@ private:
     // The end of a call that was complete as it started, told at the event loop's next turn.
     QTimer m_finish;
     bool m_timedOut = false;
+    // A call's `done` is running, from its notifier's signal.
+    bool m_waking = false;
 };

@@ -32,4 +32,12 @@ public:
         for (const int field : fields)
             appendFieldKey(fieldValue(field), key);
     }
+    // Whether appendRowKey() would give exactly `key` for these fields of the row under the
+    // cursor, found without building the row's key where the cursor can.
+    virtual bool rowKeyEquals(std::span<const int> fields, const QByteArray& key) const
+    {
+        QByteArray own;
+        appendRowKey(fields, own);
+        return own == key;
+    }
 };

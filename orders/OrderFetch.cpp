@@ -176,6 +176,8 @@ void OrderFetch::connectAttempt()
     // Each attempt drops the one under way, if any.
     if (const unsigned int seconds = m_connection.settings().connectRetrySeconds)
         m_connectRetry.start(int(seconds) * 1000);
+    // The connect closes the connection it replaces.
+    m_call.forgetSocket();
     m_connection.openAsync(this, [this](const std::optional<DatabaseError>& error) {
         m_connectRetry.stop();
         if (error)
@@ -233,7 +235,7 @@ void OrderFetch::storeEnded()
         return;
     }
     try {
-        m_query = OrderQuery(OrderResult(std::move(result)));
+        m_query = OrderQuery(OrderResult(std::move(result), &m_columns));
     } catch (const DatabaseError& error) {
         fail(error);
         return;
@@ -274,6 +276,7 @@ void OrderFetch::deadlinePassed()
 
 void OrderFetch::dropConnection()
 {
+    m_call.forgetSocket();
     // Sent, the statement goes on running on the server after its connection has gone,
     // unless it is ended there too.
     if (m_phase == Phase::Sending || m_phase == Phase::Storing)
@@ -298,6 +301,7 @@ void OrderFetch::fail(const DatabaseError& error)
         if (std::exchange(m_mayReconnect, false)) {
             // A connection the server dropped since the last fetch, which ran nothing there:
             // connect again and send once more.
+            m_call.forgetSocket();
             m_connection.close();
             moveTo(Phase::Connecting);
             return;

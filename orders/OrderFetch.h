@@ -103,5 +103,7 @@ private:
     QByteArray m_sent;
     int m_queryError = 0;
     MYSQL_RES* m_stored = nullptr; // what mysql_store_result_cont() gives back, until owned
+    // The field list's binding to the columns of the last result, for the next one.
+    OrderResult::Columns m_columns;
     OrderQuery m_query;
 };

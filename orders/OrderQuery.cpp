@@ -86,6 +86,13 @@ void OrderQuery::appendRowKey(std::span<const int> fields, QByteArray& key) cons
     m_rows.appendRawKey(m_cursor, fields, key);
 }
 
+bool OrderQuery::rowKeyEquals(std::span<const int> fields, const QByteArray& key) const
+{
+    if (m_cursor >= m_rows.size())
+        return key.isEmpty();
+    return m_rows.rawKeyEquals(m_cursor, fields, key);
+}
+
 QString OrderQuery::asString(const QString& column) const
 {
     return fieldAsString(value(column));

@@ -24,6 +24,7 @@ public:
     int recordCount() const override;
     FieldValue fieldValue(int field) const override;
     void appendRowKey(std::span<const int> fields, QByteArray& key) const override;
+    bool rowKeyEquals(std::span<const int> fields, const QByteArray& key) const override;
 
     // Column readers by name (case-insensitive) for the row under the cursor, by the board's
     // rules: NULL, an unknown column and past the last row read as "", 0 and 0.0.

@@ -150,14 +150,22 @@ void BoardModel::paintSlots(OrderCursor& qryOS)
     std::array<int, slotStatuses.size()> painted{};
     int late = 0;
 
-    while (!qryOS.eof()) {
-        const FieldValue numped = qryOS.fieldValue(fields().numped);
-        const qint32 number = fieldAsInteger(numped);
+    for (int row = 0; !qryOS.eof(); ++row) {
+        // A row the numbering pass gave a slot left its number there, read already.
+        qint32 number = 0;
+        qint64 fullNumber = 0;
+        if (row < SlotCount) {
+            number = m_slots[row].Tag;
+            fullNumber = m_slots[row].OrderNumber;
+        } else {
+            const FieldValue numped = qryOS.fieldValue(fields().numped);
+            number = fieldAsInteger(numped);
+            fullNumber = fieldAsLargeInt(numped);
+        }
         // A row of any number, 0 included, paints only the slots the numbering pass gave it;
         // a free slot also holds 0, and is never painted.
         auto entry = std::lower_bound(byNumber.begin(), byNumber.end(), number, numberBelow);
         if (entry != byNumber.end() && entry->first == number) {
-            const qint64 fullNumber = fieldAsLargeInt(numped);
             // The row's texts are looked up when it finds its slot: rows past the 120th find none.
             const RowTexts* texts = nullptr;
             for (; entry != byNumber.end() && entry->first == number; ++entry) {
@@ -165,7 +173,7 @@ void BoardModel::paintSlots(OrderCursor& qryOS)
                 if (!slot.Occupied || slot.OrderNumber != fullNumber)
                     continue;
                 if (!texts)
-                    texts = &textsFor(qryOS, numped, fullNumber);
+                    texts = &textsFor(qryOS, fullNumber);
                 slot.Caption = texts->caption;
                 slot.Hint = texts->hint;
                 slot.ShowHint = true;
@@ -203,20 +211,21 @@ void BoardModel::paintSlots(OrderCursor& qryOS)
         m_counters.lblQtAtrasado = NumberPatterns::count(late);
 }
 
-const BoardModel::RowTexts& BoardModel::textsFor(const OrderCursor& qryOS, const FieldValue& numped, qint64 fullNumber)
+const BoardModel::RowTexts& BoardModel::textsFor(const OrderCursor& qryOS, qint64 fullNumber)
 {
     const RowFields& f = fields();
-    m_key.resize(0);
-    if (m_overdue)
-        qryOS.appendRowKey(f.overdueKey, m_key);
-    else
-        qryOS.appendRowKey(f.key, m_key);
-    RowTexts& texts = m_texts[fullNumber];
+    // With the late marks on, the promised and opening days count in the row's key too.
+    const std::span<const int> key = m_overdue ? std::span<const int>(f.overdueKey) : std::span<const int>(f.key);
+    auto entry = m_texts.find(fullNumber);
+    if (entry == m_texts.end())
+        entry = m_texts.insert(fullNumber, RowTexts());
+    RowTexts& texts = *entry;
     if (texts.tick != m_tick) {
         texts.tick = m_tick;
         ++m_textsShown;
     }
-    if (texts.built && texts.key == m_key)
+    // An unchanged row is told from its values in place: no key of its own is built.
+    if (texts.built && qryOS.rowKeyEquals(key, texts.key))
         return texts;
 
     const QString placa = fieldAsString(qryOS.fieldValue(f.placa));
@@ -227,9 +236,9 @@ const BoardModel::RowTexts& BoardModel::textsFor(const OrderCursor& qryOS, const
         return FieldText::shown(fieldAsString(qryOS.fieldValue(field)));
     };
     texts.caption = placa.isEmpty() ? QStringLiteral("SEM PLACA") : FieldText::shown(placa);
-    texts.hint = QStringLiteral("Nº OS: ") + fieldAsString(numped) + cr + shown(f.cliente) + cr + shown(f.marca) + cr +
-                 shown(f.modelo) + cr + QStringLiteral("VALOR ATÉ O MOMENTO") + cr + QStringLiteral("R$ ") +
-                 NumberPatterns::amount(fieldAsFloat(qryOS.fieldValue(f.vlliquido)), m_locale);
+    texts.hint = QStringLiteral("Nº OS: ") + fieldAsString(qryOS.fieldValue(f.numped)) + cr + shown(f.cliente) + cr +
+                 shown(f.marca) + cr + shown(f.modelo) + cr + QStringLiteral("VALOR ATÉ O MOMENTO") + cr +
+                 QStringLiteral("R$ ") + NumberPatterns::amount(fieldAsFloat(qryOS.fieldValue(f.vlliquido)), m_locale);
     texts.picture = pictureOfStatus(status);
     texts.late = false;
     if (m_overdue) {
@@ -241,7 +250,8 @@ const BoardModel::RowTexts& BoardModel::textsFor(const OrderCursor& qryOS, const
         if (!openFor.isEmpty())
             texts.hint += cr + openFor;
     }
-    texts.key = m_key;
+    texts.key.resize(0);
+    qryOS.appendRowKey(key, texts.key);
     texts.built = true;
     return texts;
 }

@@ -81,7 +81,7 @@ private:
 
     void numberSlots(OrderCursor& qryOS);
     void paintSlots(OrderCursor& qryOS);
-    const RowTexts& textsFor(const OrderCursor& qryOS, const FieldValue& numped, qint64 fullNumber);
+    const RowTexts& textsFor(const OrderCursor& qryOS, qint64 fullNumber);
 
     Slots m_slots;
     FreedCaption m_freedCaption;
@@ -89,7 +89,6 @@ private:
     QLocale m_locale = QLocale::system();
 
     QHash<qint64, RowTexts> m_texts; // by full order number
-    QByteArray m_key;                // the row under the cursor's key, read into the same buffer each time
     quint64 m_tick = 0;
     int m_textsShown = 0; // the entries of m_texts this tick has shown
 

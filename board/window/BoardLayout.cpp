@@ -1,5 +1,6 @@
 #include "BoardLayout.h"
 
+#include "BoardTexts.h"
 #include "TahomaFont.h"
 
 #include <QFont>
@@ -11,18 +12,11 @@
 
 namespace {
 
-// The board's fixed texts, as TForm1 shows them. The wall band is laid out for them as the
-// system's own font engine draws them in Tahoma: FreeType's advances are fractional, GDI's
-// hinted ones are whole pixels and up to a few per cent wider at small sizes, and its line
-// is taller (Windows' ascent); no em ratio holds for both.
+// The wall band is laid out for the board's fixed texts (BoardTexts), as the system's own
+// font engine draws them in Tahoma: FreeType's advances are fractional, GDI's hinted ones
+// are whole pixels and up to a few per cent wider at small sizes, and its line is taller
+// (Windows' ascent); no em ratio holds for both.
 const char* const PlateText = "RYH6B81"; // a seven-character plate; plates of wider letters shrink to their slot
-const std::array<const char*, 4> LegendTexts = {"EM ABERTO", "AGUARDANDO APROVAÇÃO DO CLIENTE", "AGUARDANDO RETIRADA",
-                                                "LIVRE"};
-const char* const OverdueText = "ATRASADOS";          // the late orders' row, with the late marks on
-const char* const TitleText = "VISÃO GERAL DO PÁTIO"; // bold
-// The mark's texts with a time in them, the time's digits to be replaced by the widest.
-const std::array<const char*, 2> MarkTexts = {"SEM ATUALIZAÇÃO DESDE 00:00:00", "ATUALIZADO ÀS 00:00:00"};
-constexpr int CounterDigits = 3; // bold
 
 QFont tahomaPixels(int pixels, bool bold = false)
 {
@@ -42,9 +36,8 @@ QChar widestDigit(const QFontMetrics& metrics)
     return widest;
 }
 
-QString withDigits(const char* text, QChar digit)
+QString withDigits(QString shown, QChar digit)
 {
-    QString shown = QString::fromUtf8(text);
     for (QChar& c : shown)
         if (c.isDigit())
             c = digit;
@@ -319,12 +312,13 @@ void BoardLayout::placeBand(int width, int markPixels)
     const QFont counterFont = tahomaPixels(m_counterPixels, true);
     const QFont textFont = tahomaPixels(m_textPixels);
     const QFont markFont = tahomaPixels(m_markPixels);
-    const QString title = QString::fromUtf8(TitleText);
-    const QString counter(CounterDigits, widestDigit(QFontMetrics(counterFont)));
+    const QString title = QString::fromUtf8(BoardTexts::Title);
+    const QString counter(BoardTexts::CounterDigits, widestDigit(QFontMetrics(counterFont)));
     const QChar markDigit = widestDigit(QFontMetrics(markFont));
     int markWidth = 0;
     int markHeight = 0;
-    for (const char* text : MarkTexts) {
+    // The mark's texts, the time's digits replaced by the widest.
+    for (const QString& text : BoardTexts::markTexts(QTime(0, 0))) {
         markWidth = std::max(markWidth, textWidth(withDigits(text, markDigit), markFont));
         markHeight = std::max(markHeight, textHeight(withDigits(text, markDigit), m_markPixels));
     }
@@ -332,7 +326,7 @@ void BoardLayout::placeBand(int width, int markPixels)
     // descent is deeper.
     const int textDrop = std::max(0, QFontMetrics(counterFont).descent() - QFontMetrics(textFont).descent());
     int textLine = 0;
-    for (const char* text : LegendTexts)
+    for (const char* text : BoardTexts::Legend)
         textLine = std::max(textLine, textHeight(QString::fromUtf8(text), m_textPixels) + textDrop);
 
     // Line 1: the title on the left, the mark on the right; line 2: the legend's rows. The
@@ -361,13 +355,13 @@ void BoardLayout::placeBand(int width, int markPixels)
     const int carGap = scaled(BandCarGap, u);
     const int counterGap = scaled(BandCounterGap, u);
     const int counterWidth = textWidth(counter, counterFont);
-    std::array<int, LegendTexts.size()> textWidths{};
+    std::array<int, BoardTexts::Legend.size()> textWidths{};
     int needed = 0;
-    for (std::size_t i = 0; i < LegendTexts.size(); ++i) {
-        textWidths[i] = textWidth(QString::fromUtf8(LegendTexts[i]), textFont);
+    for (std::size_t i = 0; i < BoardTexts::Legend.size(); ++i) {
+        textWidths[i] = textWidth(QString::fromUtf8(BoardTexts::Legend[i]), textFont);
         needed += m_legendCarPixels + carGap + counterWidth + counterGap + textWidths[i];
     }
-    const int between = std::max(0, (right - left + 1 - needed) / int(LegendTexts.size() - 1));
+    const int between = std::max(0, (right - left + 1 - needed) / int(BoardTexts::Legend.size() - 1));
     // One row from `x`: its car, count and text in a line of `lineTop` and `line`.
     auto placeRow = [&](LegendRow& row, int x, int lineTop, int line, int textWidth) {
         row.picture = QRect(x, lineTop + (line - m_legendCarPixels) / 2, m_legendCarPixels, m_legendCarPixels);
@@ -378,11 +372,11 @@ void BoardLayout::placeBand(int width, int markPixels)
         return x + textWidth;
     };
     int x = left;
-    for (std::size_t i = 0; i < LegendTexts.size(); ++i)
+    for (std::size_t i = 0; i < BoardTexts::Legend.size(); ++i)
         x = placeRow(m_legendRows[i], x, top2, line2, textWidths[i]) + between;
     if (m_overdue) {
         // Centred in the room the title and the mark leave.
-        const int overdueText = textWidth(QString::fromUtf8(OverdueText), textFont);
+        const int overdueText = textWidth(QString::fromUtf8(BoardTexts::Overdue), textFont);
         const int rowWidth = m_legendCarPixels + carGap + counterWidth + counterGap + overdueText;
         const int roomLeft = m_title.right() + 1;
         const int room = m_mark.left() - roomLeft;

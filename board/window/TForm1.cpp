@@ -4,6 +4,8 @@
 #include "ApplicationTitle.h"
 #include "BalloonHint.h"
 #include "BevelPanel.h"
+#include "BoardRefresh.h"
+#include "BoardTexts.h"
 #include "CarPictures.h"
 #include "DatabaseError.h"
 #include "ErrorLog.h"
@@ -29,18 +31,17 @@ namespace {
 constexpr std::array<const char*, SlotTable::RowCount> rowPanelNames = {"Panel2", "Panel3", "Panel6",  "Panel7",
                                                                         "Panel8", "Panel9", "Panel11", "Panel10"};
 
-// The legend's counter and text labels, by row of slotStatuses.
+// The legend's counter and text labels, by row of slotStatuses; their texts are BoardTexts'.
 struct LegendLabels
 {
     const char* counter;
     const char* name;
-    const char* text;
 };
 constexpr std::array<LegendLabels, slotStatuses.size()> legendLabels = {{
-    {"lblQtAberto", "lblAberto", "EM ABERTO"},
-    {"lblQtAprovacao", "lblAprovacao", "AGUARDANDO APROVAÇÃO DO CLIENTE"},
-    {"lblQtAguardando", "lblRetirada", "AGUARDANDO RETIRADA"},
-    {"lblQtLivre", "lblLivre", "LIVRE"},
+    {"lblQtAberto", "lblAberto"},
+    {"lblQtAprovacao", "lblAprovacao"},
+    {"lblQtAguardando", "lblRetirada"},
+    {"lblQtLivre", "lblLivre"},
 }};
 static_assert(BoardLayout::LegendDesignRows.size() == slotStatuses.size(), "a legend row for each status");
 
@@ -53,23 +54,13 @@ QFont tahoma(int pointSize, bool bold = false)
 
 } // namespace
 
-TForm1::TForm1(const ConnectionSettings& settings, Mode mode, QWidget* parent)
-    : TForm1(settings, nullptr, mode, parent)
-{}
-
-TForm1::TForm1(OrderSource& source, Mode mode, QWidget* parent)
-    : TForm1(ConnectionSettings(), &source, mode, parent)
-{}
-
-TForm1::TForm1(const ConnectionSettings& settings, OrderSource* source, Mode mode, QWidget* parent)
+TForm1::TForm1(BoardRefresh& refresh, Mode mode, QWidget* parent)
     : QWidget(parent)
+    , m_refresh(refresh)
     , m_mode(mode)
     , m_layout(BoardLayout::design(DesignClientSize))
-    , UniConnection1(settings)
-    , m_fetch(UniConnection1)
-    , m_source(source ? *source : m_fetch)
-    , m_model(mode == Mode::Wall ? BoardModel::FreedCaption::SlotNumber : BoardModel::FreedCaption::LastPlate)
 {
+    Q_ASSERT_X(refresh.model().freedCaption() == freedCaption(mode), "TForm1", "a refresh built for another mode");
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Varvel Sistemas"));
     setWindowIcon(applicationWindowIcon());
@@ -88,42 +79,43 @@ TForm1::TForm1(const ConnectionSettings& settings, OrderSource* source, Mode mod
     createSlotArea();
     layOut();
 
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(int(settings.refreshIntervalSeconds) * 1000);
-    connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
     Timer2 = new QTimer(this);
     Timer2->setObjectName(QStringLiteral("Timer2"));
     Timer2->setInterval(1000);
     connect(Timer2, &QTimer::timeout, this, &TForm1::Timer2Timer);
 
-    // A server that cannot be reached gets its box at the deadline, and the tick goes on
-    // connecting: the board is current a tick after the link or the name server is back,
-    // rather than a tick after the next deadline.
-    m_fetch.setConnectPastDeadline(true);
-    connect(&m_source, &OrderSource::fetched, this, &TForm1::finishTick);
-    connect(&m_source, &OrderSource::failed, this, &TForm1::failTick);
-    connect(&m_source, &OrderSource::unreached, this,
-            [this](const DatabaseError& error) { reportTickError(tickErrorText(error)); });
+    connect(&m_refresh, &BoardRefresh::yardChanged, this, &TForm1::showModel);
+    connect(&m_refresh, &BoardRefresh::refreshFailed, this, &TForm1::showRefreshFailed);
+    connect(&m_refresh, &BoardRefresh::recovered, this, &TForm1::showRecovered);
     // Not worth a box: the board's own deadline still holds. For whoever keeps the log.
-    connect(&m_fetch, &OrderFetch::warned, this, [](const QString& text) { logWarningLine(text); });
+    connect(&m_refresh, &BoardRefresh::warned, this, [](const QString& text) { logWarningLine(text); });
+    connect(&m_refresh, &BoardRefresh::refreshed, this, [this](bool succeeded) {
+        showMark();
+        emit refreshed(succeeded);
+    });
 
-    // The connection is part of the window: no connection, no board.
-    if (!source)
-        UniConnection1.open();
-
-    Timer1->start();
     Timer2->start();
     FormCreate();
 }
 
 TForm1::~TForm1()
 {
-    Timer1->stop();
     Timer2->stop();
-    m_source.release();
-    // The connection is closed by its own destructor, after the fetch's: a statement under
-    // way is then ended on the server too, rather than left to run there.
+}
+
+BoardModel::FreedCaption TForm1::freedCaption(Mode mode)
+{
+    return mode == Mode::Wall ? BoardModel::FreedCaption::SlotNumber : BoardModel::FreedCaption::LastPlate;
+}
+
+const BoardModel& TForm1::model() const
+{
+    return m_refresh.model();
+}
+
+QTimer* TForm1::timer1() const
+{
+    return m_refresh.timer1();
 }
 
 void TForm1::createLegend()
@@ -159,16 +151,16 @@ void TForm1::createLegend()
     Shape1->setObjectName(QStringLiteral("Shape1"));
     Shape1->setGeometry(BoardLayout::Shape1DesignRect);
     m_legend.push_back({Shape1, Part::Frame, 0, false});
-    Label1 = label(QStringLiteral("Label1"), QStringLiteral("VISÃO GERAL DO PÁTIO"), BoardLayout::Label1DesignRect,
-                   true, left, Part::Title, 0);
+    Label1 = label(QStringLiteral("Label1"), QString::fromUtf8(BoardTexts::Title), BoardLayout::Label1DesignRect, true,
+                   left, Part::Title, 0);
     // Each row: its picture, its counter and its text, the free bays last.
     for (std::size_t i = 0; i < slotStatuses.size(); ++i) {
         const BoardLayout::LegendRow& row = BoardLayout::LegendDesignRows[i];
         const int r = int(i);
         m_legendPictures[i] = pictureBox(QLatin1String(slotStatuses[i].pairName), row.picture, r);
-        m_counterLabels[i] = label(QLatin1String(legendLabels[i].counter), QStringLiteral("000"), row.counter, true,
-                                   right, Part::Counter, r);
-        label(QLatin1String(legendLabels[i].name), QString::fromUtf8(legendLabels[i].text), row.text, false, left,
+        m_counterLabels[i] = label(QLatin1String(legendLabels[i].counter), model().counters().*slotStatuses[i].counter,
+                                   row.counter, true, right, Part::Counter, r);
+        label(QLatin1String(legendLabels[i].name), QString::fromUtf8(BoardTexts::Legend[i]), row.text, false, left,
               Part::Text, r);
     }
     // Whether the board is live, readable from across the room; a wall screen's alone.
@@ -202,9 +194,9 @@ void TForm1::createOverdueRow()
         m_legend.push_back({l, part, row, bold});
         return l;
     };
-    lblQtAtrasado = label(QStringLiteral("lblQtAtrasado"), QStringLiteral("000"), true, Qt::AlignRight, Part::Counter);
-    // The board's own word, as the legend's others: not translated.
-    label(QStringLiteral("lblAtrasado"), QStringLiteral("ATRASADOS"), false, Qt::AlignLeft, Part::Text);
+    lblQtAtrasado =
+        label(QStringLiteral("lblQtAtrasado"), model().counters().lblQtAtrasado, true, Qt::AlignRight, Part::Counter);
+    label(QStringLiteral("lblAtrasado"), QString::fromUtf8(BoardTexts::Overdue), false, Qt::AlignLeft, Part::Text);
     for (QWidget* widget :
          {static_cast<QWidget*>(imgAtrasado), static_cast<QWidget*>(lblQtAtrasado), m_legend.back().widget})
         widget->show();
@@ -215,7 +207,7 @@ void TForm1::setOverdueMarks(bool on)
     if (on == m_overdue)
         return;
     m_overdue = on;
-    m_model.setOverdueMarks(on);
+    m_refresh.setOverdueMarks(on);
     if (on && !lblQtAtrasado)
         createOverdueRow();
     for (const LegendItem& item : m_legend)
@@ -278,8 +270,9 @@ void TForm1::layOut()
             // (they are hinted at their size): its font shrinks on until it fits the width its
             // label has, counts with three digits.
             labelFont.setPointSizeF(m_layout.designPoints(8));
-            const QString widest =
-                item.part == BoardLayout::LegendPart::Counter ? QStringLiteral("000") : label->text();
+            const QString widest = item.part == BoardLayout::LegendPart::Counter
+                                       ? QString(BoardTexts::CounterDigits, QLatin1Char('0'))
+                                       : label->text();
             while (labelFont.pointSizeF() > 1.0 &&
                    QFontMetrics(labelFont, label).horizontalAdvance(widest) + 1 > label->width())
                 labelFont.setPointSizeF(labelFont.pointSizeF() * 0.96);
@@ -349,56 +342,25 @@ void TForm1::resizeEvent(QResizeEvent* event)
 
 void TForm1::FormCreate()
 {
-    m_model.resetNumberedSlots();
-    showModel();
+    m_refresh.resetNumberedSlots();
 }
 
 void TForm1::Timer1Timer()
 {
-    if (m_source.isBusy())
-        return;
-    // Off for the whole tick, so that ticks never overlap and the passes see the whole result.
-    // The server is asked without blocking: the clock and the balloons go on meanwhile.
-    Timer1->stop();
-    m_source.start();
+    m_refresh.Timer1Timer();
 }
 
-void TForm1::finishTick(OrderCursor& rows)
-{
-    bool succeeded = false;
-    try {
-        m_model.applyRows(rows);
-        showModel();
-        closeErrorBox();
-        m_lastRefresh = QTime::currentTime();
-        // After a failure, the journal (on Windows the event log) is told as well that the
-        // board is current again.
-        if (m_stale)
-            logInformationLine(refreshRecoveredText());
-        m_stale = false;
-        showMark();
-        succeeded = true;
-    } catch (const std::exception& error) {
-        // Out of memory, at worst: nothing may reach the event loop.
-        reportTickError(QString::fromLocal8Bit(error.what()));
-    }
-    endTick(succeeded);
-}
-
-void TForm1::failTick(const DatabaseError& error)
+void TForm1::showRefreshFailed(const DatabaseError& error)
 {
     reportTickError(tickErrorText(error));
-    endTick(false);
 }
 
-void TForm1::endTick(bool succeeded)
+void TForm1::showRecovered()
 {
-    // The model has taken from the rows all it shows and all the next tick is compared
-    // with: the result is not kept until then next to it.
-    m_source.release();
-    // On again whatever happened, so that the board can never stop refreshing silently.
-    Timer1->start();
-    emit refreshed(succeeded);
+    closeErrorBox();
+    // After a failure, the journal (on Windows the event log) is told as well that the
+    // board is current again.
+    logInformationLine(refreshRecoveredText());
 }
 
 void TForm1::Timer2Timer()
@@ -409,20 +371,21 @@ void TForm1::Timer2Timer()
 void TForm1::showModel()
 {
     // Only the slots whose state changed since they were last shown are touched at all.
+    const BoardModel& shown = model();
     for (int i = 0; i < BoardModel::SlotCount; ++i) {
-        if (!m_shown[i] || *m_shown[i] != m_model.slot(i))
+        if (!m_shown[i] || *m_shown[i] != shown.slot(i))
             showSlot(i);
     }
     for (std::size_t i = 0; i < slotStatuses.size(); ++i)
-        setLabelText(m_counterLabels[i], m_model.counters().*slotStatuses[i].counter);
+        setLabelText(m_counterLabels[i], shown.counters().*slotStatuses[i].counter);
     if (lblQtAtrasado)
-        setLabelText(lblQtAtrasado, m_model.counters().lblQtAtrasado);
+        setLabelText(lblQtAtrasado, shown.counters().lblQtAtrasado);
 }
 
 void TForm1::showSlot(int slotIndex)
 {
     // Each setter returns early when nothing changed, so an unchanged yard repaints nothing.
-    const SlotState& state = m_model.slot(slotIndex);
+    const SlotState& state = model().slot(slotIndex);
     TSlotButton* slot = m_slots[slotIndex];
     slot->setTag(state.Tag);
     slot->setText(state.Caption);
@@ -476,7 +439,6 @@ void TForm1::fitLabel(QLabel* label)
 
 void TForm1::reportTickError(const QString& message)
 {
-    m_stale = true;
     showMark();
     // One box at a time: later ticks go on refreshing while it is open, and only update it.
     // Each text it shows goes to standard error as well, once.
@@ -517,29 +479,24 @@ QFont TForm1::errorBoxFont(const BoardLayout& layout)
     return boxFont;
 }
 
-QString TForm1::markText(const std::optional<QTime>& lastRefresh, bool stale)
-{
-    // The board's own words, as its legend's: not translated.
-    if (!lastRefresh)
-        return QStringLiteral("SEM ATUALIZAÇÃO");
-    const QString time = lastRefresh->toString(QStringLiteral("hh:mm:ss"));
-    return stale ? QStringLiteral("SEM ATUALIZAÇÃO DESDE ") + time : QStringLiteral("ATUALIZADO ÀS ") + time;
-}
-
 void TForm1::showMark()
 {
     if (!lblAtualizado)
         return;
     // Red for as long as what the board shows may be out of date: until its first refresh,
     // and from a failed refresh to the next one that succeeds.
-    const bool red = m_stale || !m_lastRefresh;
+    const std::optional<QDateTime>& last = m_refresh.lastRefresh();
+    const bool stale = m_refresh.isStale();
+    const bool red = stale || !last;
     const QColor colour = red ? QColor(Qt::red) : palette().color(QPalette::WindowText);
     if (lblAtualizado->palette().color(QPalette::WindowText) != colour) {
         QPalette markPalette = lblAtualizado->palette();
         markPalette.setColor(QPalette::WindowText, colour);
         lblAtualizado->setPalette(markPalette);
     }
-    setLabelText(lblAtualizado, markText(m_lastRefresh, m_stale));
+    // Shown in the local time of now, whatever the time zone was when it was taken.
+    setLabelText(lblAtualizado,
+                 BoardTexts::markText(last ? std::optional<QTime>(last->toLocalTime().time()) : std::nullopt, stale));
 }
 
 void TForm1::closeErrorBox()

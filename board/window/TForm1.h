@@ -2,9 +2,6 @@
 
 #include "BoardLayout.h"
 #include "BoardModel.h"
-#include "ConnectionSettings.h"
-#include "OrderConnection.h"
-#include "OrderFetch.h"
 
 #include <QMessageBox>
 #include <QPixmap>
@@ -18,6 +15,8 @@
 class AnalogClock;
 class BalloonHint;
 class BevelPanel;
+class BoardRefresh;
+class DatabaseError;
 class PictureBox;
 class QLabel;
 class QTimer;
@@ -26,8 +25,8 @@ class TSlotButton;
 
 // The board's only window: the legend with its counters and clock on the left, the 120
 // slots in eight rows on the right (on a wall screen: the legend, a live-or-stale mark and
-// the clock in a band along the top, the slots under it). It owns every component, the connection and the fetch
-// of the orders, whose rows it lays on the board.
+// the clock in a band along the top, the slots under it). It owns every component it shows,
+// and is the view of a BoardRefresh: it shows that refresh's model and presents its errors.
 class TForm1 : public QWidget
 {
     Q_OBJECT
@@ -42,18 +41,21 @@ public:
         Wall,
     };
 
-    // Creates every component in the layout's order, opens the connection and runs
-    // FormCreate. Throws DatabaseError when the connection cannot be opened.
-    explicit TForm1(const ConnectionSettings& settings = {}, Mode mode = Mode::Design, QWidget* parent = nullptr);
-    // The same window refreshed from `source` (which it does not own) in place of its own
-    // fetch; its connection is never opened.
-    explicit TForm1(OrderSource& source, Mode mode = Mode::Design, QWidget* parent = nullptr);
+    // Creates every component in the layout's order, arms Timer2 and runs FormCreate: the
+    // view of `refresh`, which it does not own and which outlives it. Its model frees slots
+    // as freedCaption(mode) says.
+    explicit TForm1(BoardRefresh& refresh, Mode mode = Mode::Design, QWidget* parent = nullptr);
     ~TForm1() override;
+
+    // What a freed slot shows in this mode: the refresh a window of it views is built with it.
+    static BoardModel::FreedCaption freedCaption(Mode mode);
 
     // The slot at this place in slot order (0..119).
     TSlotButton* slotButton(int slotIndex) const { return m_slots[slotIndex]; }
-    const BoardModel& model() const { return m_model; }
-    QTimer* timer1() const { return Timer1; }
+    BoardRefresh& refresh() const { return m_refresh; }
+    const BoardModel& model() const;
+    // The board's refresh timer, the refresh's own.
+    QTimer* timer1() const;
     QTimer* timer2() const { return Timer2; }
     AnalogClock* clock() const { return cxClock1; }
     // The error box of the last failed refresh, while it is open.
@@ -62,11 +64,6 @@ public:
     Mode mode() const { return m_mode; }
     // The layout the window stands in now.
     const BoardLayout& layout() const { return m_layout; }
-
-    // What the live-or-stale mark says: "ATUALIZADO ÀS hh:mm:ss" with the time of the last
-    // refresh that succeeded, "SEM ATUALIZAÇÃO DESDE hh:mm:ss" while a refresh has failed
-    // since, "SEM ATUALIZAÇÃO" before any succeeded.
-    static QString markText(const std::optional<QTime>& lastRefresh, bool stale);
 
     // The font of an error box on a wall screen laid out as `layout`: the balloon's size, so
     // that a board whose server is gone says so across the room.
@@ -83,22 +80,21 @@ public:
 public slots:
     // Resets every slot whose order number is not 0.
     void FormCreate();
-    // Starts one refresh of the board from the database; it ends, from the event loop,
-    // with the board repainted or the error box shown, and `refreshed`. A refresh asked
-    // for while one runs does not start.
+    // Timer1's handler, the refresh's (BoardRefresh::Timer1Timer()): one refresh now. It
+    // ends, from the event loop, with the board repainted or the error box shown, and
+    // `refreshed`.
     void Timer1Timer();
     // Sets the clock to the current local time.
     void Timer2Timer();
 
 signals:
-    // After every refresh tick, with whether it succeeded.
+    // After every refresh tick, with whether it succeeded, once the window shows its outcome.
     void refreshed(bool succeeded);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    TForm1(const ConnectionSettings& settings, OrderSource* source, Mode mode, QWidget* parent);
     void createLegend();
     void createSlotArea();
     void createOverdueRow();
@@ -106,11 +102,10 @@ private:
     void drawPictures();
     static void setLabelText(QLabel* label, const QString& text);
     static void fitLabel(QLabel* label);
-    void finishTick(OrderCursor& rows);
-    void failTick(const DatabaseError& error);
-    void endTick(bool succeeded);
     void showModel();
     void showSlot(int slotIndex);
+    void showRefreshFailed(const DatabaseError& error);
+    void showRecovered();
     void reportTickError(const QString& message);
     // What the box says of a failed refresh: the message, as designed; on a wall screen the
     // error's kind in the user's language first, as the start-up box has it.
@@ -153,20 +148,10 @@ private:
     // What each slot button was last given, so that a refresh touches only the slots that changed.
     std::array<std::optional<SlotState>, BoardModel::SlotCount> m_shown{};
     BalloonHint* RzBalloonHints1 = nullptr;
-    QTimer* Timer1 = nullptr;
     QTimer* Timer2 = nullptr;
 
+    BoardRefresh& m_refresh;
     Mode m_mode = Mode::Design;
     BoardLayout m_layout;
-
-    // Before the fetch that uses it, and so destroyed after it.
-    OrderConnection UniConnection1;
-    OrderFetch m_fetch;
-    // What each tick starts: m_fetch, unless the window was built on another source.
-    OrderSource& m_source;
-    BoardModel m_model;
     QPointer<QMessageBox> m_errorBox;
-    // The time of the last refresh that succeeded, and whether one failed since.
-    std::optional<QTime> m_lastRefresh;
-    bool m_stale = false;
 };

@@ -897,8 +897,16 @@ void TestOrderQuery::rowKeyTellsAChangedValue()
     query->close();
     m_fetch->open();
     QCOMPARE(rowKey(*query, fields) != before, changed);
+    // Read in place, the row tells the same.
+    const std::span<const int> shown(fields.constData(), std::size_t(fields.size()));
+    QCOMPARE(query->rowKeyEquals(shown, before), !changed);
+    QVERIFY(!query->rowKeyEquals(shown, other));
     query->next();
     QCOMPARE(rowKey(*query, fields), other);
+    QVERIFY(query->rowKeyEquals(shown, other));
+    QVERIFY(!query->rowKeyEquals(shown, other.chopped(1)));
+    QVERIFY(!query->rowKeyEquals(shown, other + 'n'));
+    QVERIFY(!query->rowKeyEquals(shown, QByteArray()));
 }
 
 using FieldValues = std::vector<FieldValue>;

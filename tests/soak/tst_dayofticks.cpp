@@ -13,6 +13,7 @@
 
 #include "BoardTick.h"
 #include "NumberPatterns.h"
+#include "OpenBoard.h"
 #include "OrderFixture.h"
 #include "ProcessFigures.h"
 #include "TForm1.h"
@@ -164,7 +165,7 @@ void TestDayOfTicks::initTestCase()
     m_db->createOrderDatabase();
     fillYard();
 
-    m_form = std::make_unique<TForm1>(TestDatabase::boardSettings());
+    m_form = std::make_unique<OpenBoard>(TestDatabase::boardSettings());
     m_form->resize(TForm1::DesignClientSize);
     m_form->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));

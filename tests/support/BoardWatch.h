@@ -5,6 +5,7 @@
 #include "AnalogClock.h"
 #include "BalloonHint.h"
 #include "ConnectionSettings.h"
+#include "OpenBoard.h"
 #include "TForm1.h"
 #include "TSlotButton.h"
 
@@ -127,7 +128,7 @@ inline qint64 lateInReconnect(qint64 boxAfter, qint64 notBefore)
 // False when it was not shown or the refresh did not end in time.
 inline bool showBoardAfterFirstTick(std::unique_ptr<TForm1>& form, const ConnectionSettings& settings)
 {
-    form = std::make_unique<TForm1>(settings);
+    form = std::make_unique<OpenBoard>(settings);
     form->resize(TForm1::DesignClientSize);
     form->show();
     if (!QTest::qWaitForWindowExposed(form.get()))

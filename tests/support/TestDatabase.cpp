@@ -111,6 +111,17 @@ ConnectionSettings TestDatabase::boardSettings()
     return settings;
 }
 
+std::optional<ConnectionSettings> TestDatabase::unreachableSettings(const QString& folder)
+{
+    const QString path = folder + QStringLiteral("/unreachable.cnf");
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write("[client]\nport=1\n") < 0)
+        return std::nullopt;
+    ConnectionSettings settings;
+    settings.optionFile = path;
+    return settings;
+}
+
 ConnectionSettings TestDatabase::boardSettings(const QString& database)
 {
     ConnectionSettings settings = boardSettings();

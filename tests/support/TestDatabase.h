@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 // The private test server that scripts/test.sh starts: the client library finds it
 // through the option file in MARIADB_HOME. Tests use it as root to build fixtures.
@@ -41,6 +42,10 @@ public:
     // The settings the board would use, pointed at the test server by its option file.
     static ConnectionSettings boardSettings();
     static ConnectionSettings boardSettings(const QString& database);
+    // Settings that reach no server: an option file of their own, written into `folder`,
+    // sends the client library to port 1 of this machine. None where the file could not be
+    // written.
+    static std::optional<ConnectionSettings> unreachableSettings(const QString& folder);
     // Replaces the yard of the current order database with `openOrders` orders the board
     // shows, after `invoicedOrders` that it must not (already invoiced) and `neverInvoiced`
     // it must not either although they have no invoice date: budgets that were never taken

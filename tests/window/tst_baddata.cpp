@@ -5,6 +5,7 @@
 #include "BalloonHint.h"
 #include "BoardTick.h"
 #include "LocaleText.h"
+#include "OpenBoard.h"
 #include "OrderFixture.h"
 #include "SlotTable.h"
 #include "TForm1.h"
@@ -227,7 +228,7 @@ void TestBadData::init()
     m_db->createOrderDatabase();
     m_db->execAll({QStringLiteral("INSERT INTO cadcliente VALUES (1, %1)").arg(sqlText(customer)),
                    QStringLiteral("INSERT INTO cadmoeda VALUES (1, 'Real')")});
-    m_form = std::make_unique<TForm1>(TestDatabase::boardSettings());
+    m_form = std::make_unique<OpenBoard>(TestDatabase::boardSettings());
 }
 
 void TestBadData::cleanup()

@@ -5,6 +5,7 @@
 #include "BoardWatch.h"
 #include "DatabaseError.h"
 #include "LocaleText.h"
+#include "OpenBoard.h"
 #include "OrderFixture.h"
 #include "PaintCounter.h"
 #include "PictureBox.h"
@@ -141,7 +142,7 @@ void TestForm1::init()
     m_db->clearOrders();
     m_db->execAll({QStringLiteral("INSERT INTO cadcliente VALUES (1, 'João da Silva')"),
                    QStringLiteral("INSERT INTO cadmoeda VALUES (1, 'Real')")});
-    m_form = std::make_unique<TForm1>(TestDatabase::boardSettings());
+    m_form = std::make_unique<OpenBoard>(TestDatabase::boardSettings());
     m_form->resize(TForm1::DesignClientSize);
     // The pointer away from where the window appears: a window shown under it has the slot
     // there hovered, which a window system reports a moment later, in the middle of a test's
@@ -523,7 +524,7 @@ void TestForm1::unreachableServerFailsCreation()
     file.close();
     ConnectionSettings settings;
     settings.optionFile = file.fileName();
-    QVERIFY_THROWS_EXCEPTION(DatabaseError, TForm1{settings});
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, OpenBoard{settings});
 }
 
 QTEST_MAIN(TestForm1)

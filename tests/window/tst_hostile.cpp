@@ -6,6 +6,7 @@
 #include "BoardWatch.h"
 #include "DatabaseError.h"
 #include "FaultProxy.h"
+#include "OpenBoard.h"
 #include "Startup.h"
 #include "StartupWatch.h"
 #include "TForm1.h"
@@ -145,7 +146,7 @@ std::unique_ptr<TForm1> TestHostile::boardOnProxy(unsigned int deadlineSeconds)
 {
     ConnectionSettings settings = m_proxy->boardSettings();
     settings.answerDeadlineSeconds = deadlineSeconds;
-    auto form = std::make_unique<TForm1>(settings);
+    auto form = std::make_unique<OpenBoard>(settings);
     form->timer1()->setInterval(1000);
     form->resize(TForm1::DesignClientSize);
     form->show();
@@ -266,7 +267,7 @@ void TestHostile::tricklingServerMissesTheDeadline()
 
 void TestHostile::tricklingServerAtStartup()
 {
-    // The window connects as it is created: against a trickling handshake it gives up in time.
+    // The start-up connects the refresh before the window: against a trickling handshake it gives up in time.
     QVERIFY(m_proxy->command(QStringLiteral("trickle 1")));
     ConnectionSettings settings = m_proxy->boardSettings();
     settings.answerDeadlineSeconds = 3;
@@ -274,7 +275,7 @@ void TestHostile::tricklingServerAtStartup()
     clock.start();
     QString message;
     try {
-        TForm1 form(settings);
+        OpenBoard form(settings);
     } catch (const DatabaseError& error) {
         message = error.message();
     }

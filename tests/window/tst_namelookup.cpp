@@ -6,6 +6,7 @@
 #include "AnalogClock.h"
 #include "BalloonHint.h"
 #include "BoardWatch.h"
+#include "OpenBoard.h"
 #include "PairedServer.h"
 #include "PrivateServer.h"
 #include "ProcessLines.h"
@@ -111,7 +112,7 @@ QByteArray TestNameLookup::nameServerLine(int timeoutMs)
 
 void TestNameLookup::silentNameServerWhileRunning()
 {
-    TForm1 form(PrivateServer::boardSettings(m_optionFile));
+    OpenBoard form(PrivateServer::boardSettings(m_optionFile));
     form.resize(TForm1::DesignClientSize);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));

@@ -1,5 +1,6 @@
 #include "BoardTick.h"
 #include "OrderFixture.h"
+#include "OpenBoard.h"
 #include "OverdueCases.h"
 #include "PictureBox.h"
 #include "TForm1.h"
@@ -106,7 +107,7 @@ void TestOverdue::init()
     m_db->clearOrders();
     m_db->execAll({QStringLiteral("INSERT INTO cadcliente VALUES (1, 'João da Silva')"),
                    QStringLiteral("INSERT INTO cadmoeda VALUES (1, 'Real')")});
-    m_form = std::make_unique<TForm1>(TestDatabase::boardSettings());
+    m_form = std::make_unique<OpenBoard>(TestDatabase::boardSettings());
     m_form->setOverdueMarks(true);
     m_form->resize(TForm1::DesignClientSize);
 }
@@ -188,7 +189,7 @@ void TestOverdue::promisedDayPassesBetweenTwoRefreshes()
 // keeps its six lines.
 void TestOverdue::offByDefault()
 {
-    m_form = std::make_unique<TForm1>(TestDatabase::boardSettings());
+    m_form = std::make_unique<OpenBoard>(TestDatabase::boardSettings());
     m_form->resize(TForm1::DesignClientSize);
     insertCase(overdueCases[0], 9001, todayWithTimeToSpare());
     tick();

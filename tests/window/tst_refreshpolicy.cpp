@@ -3,6 +3,7 @@
 #include "BoardWatch.h"
 #include "DatabaseError.h"
 #include "MemoryFetch.h"
+#include "OpenBoard.h"
 #include "TForm1.h"
 #include "TSlotButton.h"
 
@@ -41,7 +42,7 @@ void TestRefreshPolicy::ticks()
     QFETCH(QList<bool>, outcomes);
 
     MemoryFetch fetch({orderRow(7001, QStringLiteral("A"), QStringLiteral("BRA2E19"))});
-    TForm1 form(fetch);
+    OpenBoard form(fetch);
     form.show();
     QPointer<QMessageBox> firstBox;
     bool shownBefore = false;

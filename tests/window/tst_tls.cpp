@@ -4,6 +4,7 @@
 
 #include "BoardWatch.h"
 #include "DatabaseError.h"
+#include "OpenBoard.h"
 #include "OrderConnection.h"
 #include "PrivateServer.h"
 #include "Startup.h"
@@ -117,7 +118,7 @@ void TestTls::encryptedSession()
     qInfo("FIGURE TLS: the board's session uses %s", row[1]);
 
     // And the board reads the yard over it.
-    TForm1 form(settings);
+    OpenBoard form(settings);
     QSignalSpy refreshed(&form, &TForm1::refreshed);
     form.Timer1Timer();
     QVERIFY(refreshed.wait(10000));
@@ -196,7 +197,7 @@ void TestTls::refusedWhileRunning()
 {
     // The board runs encrypted; then the server shows a certificate for another name and
     // the board's session ends, so the next tick connects anew: one box, the board kept.
-    TForm1 form(PrivateServer::boardSettings(tlsOptionFile(QStringLiteral("ca"))));
+    OpenBoard form(PrivateServer::boardSettings(tlsOptionFile(QStringLiteral("ca"))));
     form.timer1()->setInterval(1000);
     QVERIFY(setPlate(QStringLiteral("TLS0002")));
     QSignalSpy refreshed(&form, &TForm1::refreshed);

@@ -2,6 +2,7 @@
 #include "BoardTick.h"
 #include "MemoryCursor.h"
 #include "MemoryFetch.h"
+#include "OpenBoard.h"
 #include "PointerMove.h"
 #include "TForm1.h"
 #include "TSlotButton.h"
@@ -45,7 +46,7 @@ void TestUnfocusedHover::balloonWithoutFocus()
     QFETCH(bool, otherKeepsFocus);
 
     MemoryFetch fetch({orderRow(7001, QStringLiteral("A"), QStringLiteral("BRA2E19"))});
-    TForm1 form(fetch, mode);
+    OpenBoard form(fetch, mode);
     const QRect screen = form.screen()->geometry();
     form.setGeometry(mode == TForm1::Mode::Wall ? screen : QRect(QPoint(), TForm1::DesignClientSize));
     form.show();

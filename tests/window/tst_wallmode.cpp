@@ -4,6 +4,7 @@
 #include "BoardTick.h"
 #include "DatabaseError.h"
 #include "MemoryFetch.h"
+#include "OpenBoard.h"
 #include "PictureBox.h"
 #include "TForm1.h"
 #include "TSlotButton.h"
@@ -184,7 +185,7 @@ void TestWallMode::legendCarsWholeAndApart()
 {
     QFETCH(bool, wall);
     QFETCH(QSize, size);
-    m_form = std::make_unique<TForm1>(TestDatabase::boardSettings(), wall ? TForm1::Mode::Wall : TForm1::Mode::Design);
+    m_form = std::make_unique<OpenBoard>(TestDatabase::boardSettings(), wall ? TForm1::Mode::Wall : TForm1::Mode::Design);
     showAt(size);
 
     const QRect frame = m_form->findChild<QWidget*>(QStringLiteral("Shape1"))->geometry().adjusted(1, 1, -1, -1);
@@ -221,7 +222,7 @@ void TestWallMode::legendBoldIsDrawnBold()
 {
     QFETCH(bool, wall);
     QFETCH(QSize, size);
-    m_form = std::make_unique<TForm1>(TestDatabase::boardSettings(), wall ? TForm1::Mode::Wall : TForm1::Mode::Design);
+    m_form = std::make_unique<OpenBoard>(TestDatabase::boardSettings(), wall ? TForm1::Mode::Wall : TForm1::Mode::Design);
     showAt(size);
 
     // The title and the counts are drawn bold, their plain neighbours regular: measured
@@ -275,7 +276,7 @@ void TestWallMode::wallScalesEverything()
     QFETCH(int, counterPixels);
     QFETCH(int, balloonPixels);
     addOrders(*m_db);
-    m_form = std::make_unique<TForm1>(TestDatabase::boardSettings(), TForm1::Mode::Wall);
+    m_form = std::make_unique<OpenBoard>(TestDatabase::boardSettings(), TForm1::Mode::Wall);
     showAt(size);
     tick();
 
@@ -340,7 +341,7 @@ void TestWallMode::wallScalesEverything()
 void TestWallMode::relayoutFollowsTheWindow()
 {
     addOrders(*m_db);
-    m_form = std::make_unique<TForm1>(TestDatabase::boardSettings(), TForm1::Mode::Wall);
+    m_form = std::make_unique<OpenBoard>(TestDatabase::boardSettings(), TForm1::Mode::Wall);
     showAt(QSize(1920, 1080));
     tick();
     TSlotButton* first = m_form->slotButton(0);
@@ -392,7 +393,7 @@ void TestWallMode::longCaptionsShrinkWhole()
     QFETCH(QString, caption);
     QFETCH(bool, shrinks);
     m_fetch = std::make_unique<MemoryFetch>(std::vector{orderRow(7001, QStringLiteral("A"), caption)});
-    m_form = std::make_unique<TForm1>(*m_fetch, TForm1::Mode::Wall);
+    m_form = std::make_unique<OpenBoard>(*m_fetch, TForm1::Mode::Wall);
     showAt(QSize(1920, 1080));
     const BoardTick done = runBoardTick(*m_form, 5000);
     QVERIFY(done.succeeded);
@@ -442,7 +443,7 @@ void TestWallMode::markSaysLiveOrStale()
     m_fetch =
         std::make_unique<MemoryFetch>(std::vector{orderRow(7001, QStringLiteral("A"), QStringLiteral("BRA2E19"))});
     MemoryFetch& fetch = *m_fetch;
-    m_form = std::make_unique<TForm1>(fetch, TForm1::Mode::Wall);
+    m_form = std::make_unique<OpenBoard>(fetch, TForm1::Mode::Wall);
     showAt(QSize(1920, 1080));
     auto* mark = m_form->findChild<QLabel*>(QStringLiteral("lblAtualizado"));
     QVERIFY(mark);
@@ -499,7 +500,7 @@ void TestWallMode::errorBoxGrowsWithTheBoard()
 {
     m_fetch = std::make_unique<MemoryFetch>();
     MemoryFetch& fetch = *m_fetch;
-    m_form = std::make_unique<TForm1>(fetch, TForm1::Mode::Wall);
+    m_form = std::make_unique<OpenBoard>(fetch, TForm1::Mode::Wall);
     showAt(QSize(1920, 1080));
     fetch.failNextFetch(DatabaseError(DatabaseError::Kind::Connection, QStringLiteral("Lost connection"), 2013));
     QVERIFY(runBoardTick(*m_form, 5000).ended);
@@ -522,7 +523,7 @@ void TestWallMode::errorBoxGrowsWithTheBoard()
 
     // As designed, the box is the system's own, and there is no mark.
     MemoryFetch designFetch;
-    TForm1 design(designFetch); // destroyed first
+    OpenBoard design(designFetch); // destroyed first
     QVERIFY(!design.findChild<QLabel*>(QStringLiteral("lblAtualizado")));
     designFetch.failNextFetch(DatabaseError(DatabaseError::Kind::Connection, QStringLiteral("Lost connection"), 2013));
     QVERIFY(runBoardTick(design, 5000).ended);
