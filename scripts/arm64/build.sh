@@ -51,13 +51,14 @@ apt_options=(-o APT::Architecture=arm64 -o APT::Architectures::=arm64
 
 # What the board and its tests build against, and what they need to run under qemu-user:
 # Qt's platforms (xcb, offscreen), and the board's font (Tahoma, with Wine's fonts), since a
-# program there sees this folder's fonts. Wayland's client library, its protocols'
+# program there sees this folder's fonts. Qt's Wayland platform, which the package depends
+# on, for its contents' check. Wayland's client library, its protocols'
 # descriptions and Qt's platform interface build the idle inhibitor.
 packages=(
     libc6-dev libstdc++-12-dev
     qt6-base-dev libgl-dev libxcb-screensaver0-dev libxcb-dpms0-dev libmariadb-dev
     libwayland-dev wayland-protocols qt6-base-private-dev
-    qt6-qpa-plugins fonts-wine
+    qt6-qpa-plugins qt6-wayland fonts-wine
 )
 
 apt-get "${apt_options[@]}" update -qq || die "apt-get update for arm64 failed"
@@ -141,6 +142,13 @@ maintainer=()
 # Debian's arm64 Qt was built on arm64, and would look for its tools there: Qt6HostInfo
 # points it at the host's instead.
 host_cmake=/usr/lib/x86_64-linux-gnu/cmake
+# A build folder configured against another folder of packages (one of older versions, now
+# gone) starts afresh: its cache holds that folder's paths.
+mkdir -p "$build"
+if [ "$(cat "$build/packages-folder" 2>/dev/null)" != "$prefix" ]; then
+    rm -rf "$build/CMakeCache.txt" "$build/CMakeFiles"
+    echo "$prefix" >"$build/packages-folder"
+fi
 # shellcheck disable=SC2086  # CMAKE_EXTRA_ARGS is a list of words
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
     -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR="$host_cmake" -DQt6HostInfo_DIR="$host_cmake/Qt6HostInfo" \

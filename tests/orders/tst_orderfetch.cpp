@@ -51,6 +51,9 @@ void TestOrderFetch::connectThatCannotStartEndsFromTheLoop()
 #if defined(__SANITIZE_ADDRESS__)
     QSKIP("AddressSanitizer maps its own memory all the time: the address space cannot be capped here");
 #endif
+    if (qEnvironmentVariableIsSet("SARTELO_TEST_EMULATOR"))
+        QSKIP("Under qemu-user the address space is the emulator's, which maps its own memory for the "
+              "program's threads: it cannot be capped for the program alone");
     OrderConnection connection(TestDatabase::boardSettings());
     OrderFetch fetch(connection);
     QStringList told;
