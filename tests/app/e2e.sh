@@ -36,17 +36,8 @@ cleanup() {
 . "$here/../support/tools/session-bus.sh"
 trap cleanup EXIT
 
-start_db() {
-    "$scripts/db-server.sh" start "$db" "e2e-$RANDOM-secret" >/dev/null
-    "$scripts/db-sql.sh" "$db" -e "CREATE DATABASE tolmara CHARACTER SET utf8mb4"
-    "$scripts/db-sql.sh" "$db" tolmara < "$here/../fixtures/schema.sql"
-    "$scripts/db-sql.sh" "$db" tolmara < "$here/../fixtures/sample-yard.sql"
-}
-
-start_board() { # start_board [ARGUMENT...]
-    MARIADB_HOME="$db" "$program" "$@" >"$work/board.log" 2>&1 &
-    board_pid=$!
-}
+# shellcheck source=SCRIPTDIR/../support/tools/sample-board.sh
+. "$here/../support/tools/sample-board.sh"
 
 # Closes the board's window as a window manager does, and checks that the program ends
 # within SECONDS (10) with exit code 0: close_board [SECONDS [WHAT_IF_IT_DOES_NOT]]

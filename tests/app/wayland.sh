@@ -31,17 +31,8 @@ cleanup() {
 . "$tools/session-bus.sh"
 trap cleanup EXIT
 
-start_db() {
-    "$scripts/db-server.sh" start "$db" "wayland-$RANDOM-secret" >/dev/null
-    "$scripts/db-sql.sh" "$db" -e "CREATE DATABASE tolmara CHARACTER SET utf8mb4"
-    "$scripts/db-sql.sh" "$db" tolmara < "$here/../fixtures/schema.sql"
-    "$scripts/db-sql.sh" "$db" tolmara < "$here/../fixtures/sample-yard.sql"
-}
-
-start_board() { # start_board [ARGUMENT...]
-    MARIADB_HOME="$db" "$program" "$@" >"$work/board.log" 2>&1 &
-    board_pid=$!
-}
+# shellcheck source=SCRIPTDIR/../support/tools/sample-board.sh
+. "$tools/sample-board.sh"
 
 # Closes the window TITLE as the compositor's close does, and checks that the program then
 # ends within 10 s with exit code CODE: closed_ends_with TITLE CODE

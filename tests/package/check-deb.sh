@@ -209,16 +209,20 @@ contents)
     ! grep -Eq '\((RPATH|RUNPATH)\)' "$work/dynamic" || fail "the program carries a library search path: $(grep -E 'RPATH|RUNPATH' "$work/dynamic")"
     libraries=$(sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' "$work/dynamic")
     depend_names=$(tr ',|' '\n' <<<"$depends" | sed 's/^ *//; s/[ (].*//; s/:.*//')
+    # Fails unless Depends names one of OWNERS (one a line), the packages that hold WHAT.
+    depends_names_one_of() { # depends_names_one_of WHAT OWNERS
+        local owner
+        [ -n "$2" ] || fail "no installed package holds $1"
+        for owner in $2; do
+            grep -qxF "$owner" <<<"$depend_names" && return 0
+        done
+        fail "$1 comes from $(tr '\n' ' ' <<<"$2"), which Depends does not name: $depends"
+    }
     for library in $libraries; do
         owners=$(dpkg -S "*/$library" 2>/dev/null |
             awk -F': ' -v l="/$library" 'substr($2, length($2) - length(l) + 1) == l { print $1 }' |
             tr ',' '\n' | sed 's/^ *//; s/:.*//' | sort -u || true)
-        [ -n "$owners" ] || fail "no installed package holds $library"
-        named=""
-        for owner in $owners; do
-            grep -qxF "$owner" <<<"$depend_names" && named=$owner
-        done
-        [ -n "$named" ] || fail "$library comes from $(tr '\n' ' ' <<<"$owners"), which Depends does not name: $depends"
+        depends_names_one_of "$library" "$owners"
     done
     # The client library loads its login plugins (ed25519, MySQL 8's caching_sha2_password,
     # sha256_password) from its plugin folder at run time, out of dpkg-shlibdeps' sight: the
@@ -226,24 +230,14 @@ contents)
     for plugin in client_ed25519.so caching_sha2_password.so sha256_password.so; do
         owners=$(dpkg -S "*/plugin/$plugin" 2>/dev/null | grep -i mariadb | sed 's/: .*//; s/:[^,]*//g' |
             tr ',' '\n' | sed 's/^ *//' | sort -u || true)
-        [ -n "$owners" ] || fail "no installed package holds the client plugin $plugin"
-        named=""
-        for owner in $owners; do
-            grep -qxF "$owner" <<<"$depend_names" && named=$owner
-        done
-        [ -n "$named" ] || fail "the client plugin $plugin comes from $owners, which Depends does not name: $depends"
+        depends_names_one_of "the client plugin $plugin" "$owners"
     done
     # Qt loads its platform plugin at run time too: X11's (xcb), and Wayland's, which a Wayland
     # session gets (qt6-wayland); the packages that hold them must be named as well.
     for plugin in libqxcb.so libqwayland-generic.so; do
         owners=$(dpkg -S "*/plugins/platforms/$plugin" 2>/dev/null | sed 's/: .*//; s/:[^,]*//g' |
             tr ',' '\n' | sed 's/^ *//' | sort -u || true)
-        [ -n "$owners" ] || fail "no installed package holds Qt's platform plugin $plugin"
-        named=""
-        for owner in $owners; do
-            grep -qxF "$owner" <<<"$depend_names" && named=$owner
-        done
-        [ -n "$named" ] || fail "Qt's platform plugin $plugin comes from $owners, which Depends does not name: $depends"
+        depends_names_one_of "Qt's platform plugin $plugin" "$owners"
     done
     log "Depends: $depends"
 
