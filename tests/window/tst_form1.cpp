@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QDir>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QMessageBox>
@@ -54,7 +55,7 @@ QColor dominantPictureColour(TSlotButton* slot)
         }
     }
     if (qEnvironmentVariableIsSet("DUMP_SLOT"))
-        image.save(QStringLiteral("/tmp/slot-%1.png").arg(slot->objectName()));
+        image.save(QDir::temp().filePath(QStringLiteral("slot-%1.png").arg(slot->objectName())));
     QRgb best = 0;
     int bestCount = 0;
     for (const auto& [pixel, count] : counts) {
