@@ -687,8 +687,11 @@ overdue-midnight)
     start_db
     "$scripts/db-sql.sh" "$db" tolmara -e "UPDATE pedido SET dtprevisao = '2031-05-20'"
     xdotool mousemove 0 0
-    MARIADB_HOME="$db" FAKETIME_DONT_FAKE_MONOTONIC=1 faketime -f "@2031-05-20 23:59:48" \
-        "$program" --overdue >"$work/board.log" 2>&1 &
+    # faketime preloads its library ahead of the sanitizer build's runtime, which then has to
+    # be told that it need not come first.
+    MARIADB_HOME="$db" FAKETIME_DONT_FAKE_MONOTONIC=1 \
+        ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" \
+        faketime -f "@2031-05-20 23:59:48" "$program" --overdue >"$work/board.log" 2>&1 &
     board_pid=$!
     wait_for 20 has_window "Varvel Sistemas" || fail "the board did not appear: $(cat "$work/board.log")"
     board=$(windows "Varvel Sistemas" | head -n 1)
