@@ -338,15 +338,8 @@ wall)
         [ "$(saver)" != on ] || fail "the screen saver came on while the board ran"
     done
     no_window "$title" || fail "an error box is open: $(cat "$work/board.log")"
-    # The first three orders stand in the top right-hand corner under the legend's band,
-    # right to left.
-    read -r open _ < <(colour_at 1815 125 70 60)
-    read -r approval _ < <(colour_at 1688 125 70 60)
-    read -r collection _ < <(colour_at 1560 125 70 60)
-    read -r free _ < <(colour_at 1432 125 70 60)
-    [ "$open/$approval/$collection/$free" = "#800080/#000080/#008000/#808080" ] ||
-        fail "the corner slots show $open/$approval/$collection/$free"
-    log "slots painted at full-screen size: $open $approval $collection $free"
+    corner_slots_painted
+    log "slots painted at full-screen size: $corners"
     # A balloon under the pointer, whose window opens below and to the left of it.
     xdotool windowfocus --sync "$board"
     xdotool mousemove 1852 160

@@ -107,13 +107,7 @@ wall)
     wait_for 20 first_car || fail "the first refresh did not paint the yard"
     wl_shot "$shot"
     why=$(fills_output 1920 1080) || fail "the board does not fill the output: $why"
-    # The first three orders stand in the top right-hand corner under the band, right to left.
-    read -r open _ < <(colour_at 1815 125 70 60)
-    read -r approval _ < <(colour_at 1688 125 70 60)
-    read -r collection _ < <(colour_at 1560 125 70 60)
-    read -r free _ < <(colour_at 1432 125 70 60)
-    [ "$open/$approval/$collection/$free" = "#800080/#000080/#008000/#808080" ] ||
-        fail "the corner slots show $open/$approval/$collection/$free"
+    corner_slots_painted
     # The band across the top: the legend's four cars, its title, and the clock at the right.
     read -r legend_open _ < <(colour_at 0 40 80 65)
     read -r legend_approval _ < <(colour_at 360 40 80 65)
